@@ -1,0 +1,8 @@
+#pragma once
+
+namespace kavlo {
+
+// Automated mode: the per-rule summary, and the no-errors / no-warnings notes.
+void write_rule_summary();
+
+}  // namespace kavlo

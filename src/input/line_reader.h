@@ -1,0 +1,42 @@
+// Line-at-a-time reading with the rules of a text-mode read: a CR before a LF
+// belongs to the line end (it is delivered as the LF alone and does not count), and
+// one read takes at most a fixed number of characters, the LF included, so that a
+// longer line arrives in pieces. Used for the data file, the reference lists, the
+// long rule texts and profile files.
+#pragma once
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace kavlo {
+
+class LineReader {
+public:
+    LineReader() = default;
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+    ~LineReader() { close(); }
+
+    bool open(const std::string& name);  // false when the file cannot be opened
+    void close();
+    bool is_open() const { return file_ != nullptr; }
+    void rewind();
+
+    // Reads the next piece of at most max_chars characters into out (which holds at
+    // least max_chars + 1 bytes) and terminates it; the LF, when read, is stored.
+    // Returns false at end of file when nothing was read. Like a C text read, the
+    // text ends at the first NUL byte.
+    bool read_line(char* out, std::size_t max_chars);
+
+private:
+    int next_byte();
+    int peek_byte();
+
+    std::FILE* file_ = nullptr;
+    std::vector<char> buffer_;
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+};
+
+}  // namespace kavlo

@@ -1,0 +1,7 @@
+#include "run/settings.h"
+
+namespace kavlo {
+
+Settings settings;
+
+}  // namespace kavlo

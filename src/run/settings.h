@@ -1,0 +1,40 @@
+// The run's settings, filled once from the command line and read-only afterwards
+// (automated mode forces a few of them right after the switches are read).
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace kavlo {
+
+enum InputFormat : std::uint32_t { INPUT_COMMA = 1, INPUT_TAB = 2, INPUT_FIXED = 3 };
+// -ut selects 2, which writes the default format.
+enum OutputFormat : std::uint32_t { OUTPUT_DEFAULT = 0, OUTPUT_COMMA_TEXT = 1, OUTPUT_UT = 2, OUTPUT_FIXED_TEXT = 3 };
+
+struct Settings {
+    std::string data_file;                 // first argument without a dash
+    std::uint32_t allocation_step = 128;   // -a
+    bool wait_for_key = false;             // -b
+    bool control_file = false;             // -c
+    std::uint32_t debug_level = 0;         // -d
+    std::uint32_t error_limit = 1000;      // -e, also the warning limit; 0: none
+    bool automated = false;                // -f
+    std::uint32_t batch_number = 0;        // -f<n>
+    bool country[7] = {};                  // -g<d> / -l<d>, index 1 to 6
+    bool database_format = false;          // -h
+    bool only_marked = false;              // -n
+    std::string record_output;             // -o
+    std::string reference_dir = "../";     // -p, joined to file names unchanged
+    bool quiet = false;                    // -q
+    bool raw = false;                      // -r
+    std::uint32_t input_format = INPUT_COMMA;      // -t
+    std::uint32_t output_format = OUTPUT_DEFAULT;  // -u
+    bool verbose = false;                  // -v
+    std::uint32_t warning_level = 10;      // -w
+    bool explain = false;                  // -x
+    bool structure_errors_allowed = false; // -y
+    bool no_validation = false;            // -z
+};
+
+extern Settings settings;
+
+}  // namespace kavlo

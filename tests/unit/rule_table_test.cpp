@@ -1,0 +1,89 @@
+// What the rule table and the fields' rule sets must satisfy together.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/rule_table.h"
+#include "input/field_table.h"
+#include "rules/rule_sets.h"
+
+namespace kavlo {
+namespace {
+
+TEST(RuleTable, HoldsThe300RulesGroupedByFieldInFieldOrder) {
+    reset_rule_table();
+    std::set<std::uint32_t> numbers;
+    std::set<std::uint32_t> fields_seen;
+    unsigned errors = 0, warnings = 0, last_field = 1;
+    for (const RuleDef& row : rule_table) {
+        EXPECT_GE(row.field, last_field) << row.rule;
+        if (row.field != last_field) {
+            EXPECT_EQ(row.field, last_field + 1) << "field without rules";
+        }
+        last_field = row.field;
+        fields_seen.insert(row.field);
+        EXPECT_TRUE(numbers.insert(row.rule).second) << "repeated " << row.rule;
+        EXPECT_GE(row.rule, 33285u);
+        EXPECT_LE(row.rule, 33670u);
+        EXPECT_EQ(row.hits, 0u);
+        (row.severity == SEV_ERROR ? errors : warnings)++;
+    }
+    EXPECT_EQ(fields_seen.size(), FIELD_COUNT);
+    EXPECT_EQ(errors, 285u);
+    EXPECT_EQ(warnings, 15u);
+}
+
+TEST(RuleTable, WarningsStandAtTheirPlaces) {
+    reset_rule_table();
+    const std::pair<unsigned, std::uint32_t> warning_places[] = {
+        {18, 33497},  {22, 33499},  {30, 33500},  {49, 33286},  {53, 33502},
+        {55, 33285},  {60, 33503},  {65, 33614},  {102, 33520}, {165, 33558},
+        {231, 33621}, {239, 33622}, {245, 33623}, {249, 33624}, {255, 33625},
+    };
+    for (const auto& [place, rule] : warning_places) {
+        EXPECT_EQ(rule_table[place - 1].rule, rule);
+        EXPECT_EQ(rule_table[place - 1].severity, SEV_WARNING) << rule;
+    }
+}
+
+// Every rule a handler can report is a row of the table with the same field and
+// severity; a field whose rules are written has exactly the table's rules.
+TEST(RuleSets, AgreeWithTheRuleTable) {
+    reset_rule_table();
+    for (unsigned i = 0; i < FIELD_COUNT; ++i) {
+        const FieldRules& set = *rules_by_field[i];
+        ASSERT_EQ(set.field, i + 1);
+        std::set<std::uint32_t> in_handler, in_table;
+        for (const Rule& rule : set.rules) {
+            const RuleDef* row = find_rule(rule.number);
+            ASSERT_NE(row, nullptr) << rule.number;
+            EXPECT_EQ(row->field, i + 1) << rule.number;
+            EXPECT_EQ(row->severity, rule.severity) << rule.number;
+            EXPECT_TRUE(in_handler.insert(rule.number).second) << "repeated " << rule.number;
+            EXPECT_NE(rule.message, nullptr);
+        }
+        for (const RuleDef& row : rule_table)
+            if (row.field == i + 1) in_table.insert(row.rule);
+        if (!set.rules.empty()) {
+            EXPECT_EQ(in_handler, in_table) << field_table[i].name;
+        }
+        for (unsigned member : set.members) EXPECT_NE(member, i) << "a member reads itself";
+    }
+}
+
+TEST(FieldTable, Has65RowsLaidEndToEnd) {
+    reset_field_table();
+    unsigned position = 0;
+    for (unsigned i = 0; i < FIELD_COUNT; ++i) {
+        EXPECT_EQ(field_table[i].number, i + 1);
+        EXPECT_EQ(field_table[i].position, position) << field_table[i].name;
+        EXPECT_EQ(field_table[i].report_flag, 1u);
+        EXPECT_EQ(field_table[i].applies(0), 1);
+        EXPECT_EQ(field_table[i].applies(1), 0);
+        position += field_table[i].length;
+    }
+    EXPECT_EQ(position, 292u);
+}
+
+}  // namespace
+}  // namespace kavlo

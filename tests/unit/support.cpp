@@ -1,0 +1,101 @@
+#include "unit/support.h"
+
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+#include "engine/rule_protocol.h"
+#include "input/line.h"
+#include "refdata/reference_lists.h"
+#include "refdata/string_pool.h"
+#include "run/driver.h"
+
+namespace kavlo::test {
+
+namespace {
+
+// One value per field, in field order.
+const char* const valid_values[FIELD_COUNT] = {
+    "05046", "1234", "1234567890128", "1", "01", "2", "Analysing data", "XXXX", "AB1 2CD",
+    "Analyst", "24230", "2", "1", "024000", "3", "1",
+    "1", "0", "1", "X", "0", "X", "X", "X",            // CAREER1 to CAREER8
+    "2", "1", "1", "0", "0", "0", "0", "0",            // JOBFND, PREVEMP, PREVCAT1 to 6
+    "1", "XXXXX", "4001", "01", "0", "0", "0", "0", "0", "0", "0", "X", "X", "1",
+    "1", "X", "X",                                     // TCHEMP, TEACHSCT, TEACHPHS
+    "1", "1", "0", "0", "0", "0", "0", "1", "2",       // INTENT to NHSORG
+    "0", "1", "0", "0",                                // CAREER9 to CAREER12
+    "0", "Acme Analytics Ltd", "6201",
+};
+
+std::vector<std::string> record_values(Overrides overrides) {
+    std::vector<std::string> values(valid_values, valid_values + FIELD_COUNT);
+    for (const auto& [index, value] : overrides) values.at(index) = value;
+    return values;
+}
+
+std::string fixture_path(const char* name) { return std::string(KAVLO_FIXTURE_KIT_DIR) + "/" + name; }
+
+// Column 2 of each line of a kit list file, with column 1.
+std::vector<std::pair<std::string, std::string>> kit_lines(const char* name) {
+    std::vector<std::pair<std::string, std::string>> lines;
+    std::ifstream in(fixture_path(name));
+    for (std::string line; std::getline(in, line);) {
+        std::size_t a = line.find(','), b = line.find(',', a + 1);
+        if (a == std::string::npos || b == std::string::npos) continue;
+        lines.emplace_back(line.substr(0, a), line.substr(a + 1, b - a - 1));
+    }
+    return lines;
+}
+
+}  // namespace
+
+void fresh_state() { reset_run(); }
+
+std::string csv_record(Overrides overrides) {
+    std::string line;
+    for (const std::string& value : record_values(overrides)) {
+        if (!line.empty()) line += ',';
+        line += value;
+    }
+    return line;
+}
+
+std::string fixed_record(Overrides overrides) {
+    std::vector<std::string> values = record_values(overrides);
+    std::string line;
+    for (unsigned i = 0; i < FIELD_COUNT; ++i) {
+        std::string value = values[i];
+        value.resize(field_table[i].length == 0 ? 0 : field_table[i].length, ' ');
+        line += value;
+    }
+    return line;
+}
+
+void use_line(const std::string& line, std::uint32_t format) {
+    settings.input_format = format;
+    clear_line_buffer();
+    std::size_t n = std::min(line.size(), MAX_READ_CHARS);
+    std::memcpy(line_buffer(), line.data(), n);
+    line_state.length = n;
+    if (format == INPUT_FIXED) line_state.fields_found = split_fixed();
+    else if (format == INPUT_TAB) line_state.fields_found = split_tabs();
+    else line_state.fields_found = split_csv(field_table, FIELD_COUNT);
+}
+
+void add_codes(unsigned field_index, std::initializer_list<const char*> codes) {
+    for (const char* code : codes) list_append(field_table[field_index].valid_entries, code);
+}
+
+void load_fixture_lists() {
+    for (const auto& [field, code] : kit_lines("05046va.csv"))
+        list_append(field_table[field_index_by_name(field.c_str())].valid_entries, code.c_str());
+    for (const auto& [field, code] : kit_lines("postcode.csv"))
+        list_append(postcode_list, code.c_str());
+}
+
+std::uint32_t run_handler(unsigned field_index) {
+    current_field_index = field_index;
+    return field_table[field_index].handler();
+}
+
+}  // namespace kavlo::test
