@@ -1,12 +1,85 @@
 #include "input/line_reader.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace kavlo {
 
-bool LineReader::open(const std::string&) { return false; }
-void LineReader::close() {}
-void LineReader::rewind() {}
-bool LineReader::read_line(char*, std::size_t) { return false; }
-int LineReader::next_byte() { return -1; }
-int LineReader::peek_byte() { return -1; }
+bool LineReader::open(const std::string& name) {
+    close();
+    file_ = std::fopen(name.c_str(), "rb");
+    if (file_ == nullptr) return false;
+    if (buffer_.empty()) buffer_.resize(BUFFER_SIZE);
+    return true;
+}
+
+void LineReader::close() {
+    if (file_ != nullptr) std::fclose(file_);
+    file_ = nullptr;
+    pos_ = end_ = 0;
+}
+
+void LineReader::rewind() {
+    if (file_ == nullptr) return;
+    std::rewind(file_);
+    pos_ = end_ = 0;
+}
+
+bool LineReader::fill() {
+    if (file_ == nullptr) return false;
+    pos_ = 0;
+    end_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+    return end_ > 0;
+}
+
+// Consumes the LF that follows a CR already taken, refilling the buffer when the CR
+// was its last byte.
+bool LineReader::lf_follows() {
+    if (pos_ == end_ && !fill()) return false;
+    if (buffer_[pos_] != '\n') return false;
+    ++pos_;
+    return true;
+}
+
+// Copies spans between line ends and carriage returns with memchr/memcpy rather than
+// byte by byte: this reads the whole data file. Bytes after a NUL still count toward
+// the piece and are consumed, but are not stored, so nothing the character check
+// never saw can be read as part of a field.
+bool LineReader::read_line(char* out, std::size_t max_chars) {
+    std::size_t count = 0;      // characters of the piece, a CR LF counting as one
+    std::size_t stored = 0;     // characters written to out, up to the first NUL
+    bool cut = false;           // a NUL has been met
+    auto store = [&](const char* from, std::size_t n) {
+        if (cut) return;
+        const void* nul = std::memchr(from, '\0', n);
+        std::size_t keep = nul ? static_cast<const char*>(nul) - from : n;
+        std::memcpy(out + stored, from, keep);
+        stored += keep;
+        cut = nul != nullptr;
+    };
+    while (count < max_chars) {
+        if (pos_ == end_ && !fill()) break;
+        const char* span = buffer_.data() + pos_;
+        std::size_t n = std::min(end_ - pos_, max_chars - count);
+        const void* lf = std::memchr(span, '\n', n);
+        std::size_t length = lf ? static_cast<const char*>(lf) - span + 1 : n;
+        const void* cr = std::memchr(span, '\r', length);
+        if (cr) length = static_cast<const char*>(cr) - span;
+        store(span, length);
+        count += length;
+        pos_ += length;
+        if (cr) {
+            ++pos_;
+            bool line_end = lf_follows();
+            store(line_end ? "\n" : "\r", 1);
+            ++count;
+            if (line_end) break;
+        } else if (lf) {
+            break;
+        }
+    }
+    out[stored] = '\0';
+    return count > 0;
+}
 
 }  // namespace kavlo

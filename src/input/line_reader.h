@@ -29,9 +29,11 @@ public:
     // text ends at the first NUL byte.
     bool read_line(char* out, std::size_t max_chars);
 
+    static constexpr std::size_t BUFFER_SIZE = 64 * 1024;
+
 private:
-    int next_byte();
-    int peek_byte();
+    bool fill();
+    bool lf_follows();
 
     std::FILE* file_ = nullptr;
     std::vector<char> buffer_;
