@@ -82,5 +82,11 @@ bool method_1_7_is_x(const Subject& s) { return method_is_1_7() && s.is_x(); }
 bool method_3_4_8_9_not_x(const Subject& s) { return method_is_3_4_8_9() && !s.is_x(); }
 bool empcir_demands_x_not_x(const Subject& s) { return empcir_is_10_14_16_17() && !s.is_x(); }
 bool empcir_forbids_x_is_x(const Subject& s) { return empcir_is_01_03_15() && s.is_x(); }
+bool empcir_01_03_15_method_1_2_5_is_x(const Subject& s) {
+    return empcir_is_01_03_15() && method_is_1_2_5() && s.is_x();
+}
+bool method_6_7_member_x_not_x(const Subject& s) {
+    return method_is_6_7() && s.another_member_is_x() && !s.is_x();
+}
 
 }  // namespace kavlo

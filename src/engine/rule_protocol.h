@@ -3,6 +3,8 @@
 // condition holds and which is not ignored is reported. Conditions shared by many
 // fields are written once here.
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -85,5 +87,18 @@ bool method_3_4_8_9_not_x(const Subject& s);
 bool empcir_demands_x_not_x(const Subject& s);   // EMPCIR 10-14/16-17 and not the X code
 bool empcir_forbids_x_is_x(const Subject& s);    // EMPCIR 01-03/15 and the X code
 bool not_x(const Subject& s);
+bool empcir_01_03_15_method_1_2_5_is_x(const Subject& s);  // forbidding rule of the flag families
+bool method_6_7_member_x_not_x(const Subject& s);  // METHOD 6/7, another member X, and not X
+
+// The members of a family other than `self`, in the family's (field) order: what
+// a member's family rule reads through FieldRules::members.
+template <std::size_t N>
+constexpr std::array<unsigned, N - 1> other_members(const unsigned (&family)[N], unsigned self) {
+    std::array<unsigned, N - 1> others{};
+    std::size_t n = 0;
+    for (unsigned member : family)
+        if (member != self && n < N - 1) others[n++] = member;
+    return others;
+}
 
 }  // namespace kavlo
