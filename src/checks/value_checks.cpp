@@ -1,14 +1,195 @@
 #include "checks/value_checks.h"
 
+#include <cstdio>
+#include <string_view>
+
+#include "input/field_table.h"
+#include "refdata/reference_lists.h"
+
 namespace kavlo {
 
-int match_pattern(const char*, const char*) { return 0; }
-int check_numeric_range(unsigned, std::uint32_t, std::uint32_t) { return 0; }
-int check_free_text() { return 0; }
-int check_postcode() { return 0; }
-int check_lrnid_digit() { return 0; }
-int parse_date(unsigned, Date*) { return 0; }
-const char* format_date(unsigned) { return ""; }
-int is_leap_year(std::uint32_t) { return 0; }
+namespace {
+
+// Plain ASCII classes: a byte of 128 or more is in none of them, whatever the locale.
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_alnum(char c) { return is_digit(c) || is_letter(c); }
+bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+std::uint32_t digit_value(char c) { return static_cast<std::uint32_t>(c - '0'); }
+
+// A "?" escapes the pattern character after it; a "?" at the very end escapes
+// nothing and stands for a character that no value can supply.
+unsigned count_escapes(std::string_view pattern) {
+    unsigned escapes = 0;
+    for (std::size_t i = 0; i + 1 < pattern.size(); ++i)
+        if (pattern[i] == '?') ++escapes, ++i;
+    return escapes;
+}
+
+bool unit_matches(std::string_view pattern, std::size_t& p, char c) {
+    switch (pattern[p++]) {
+    case 'n': return is_digit(c);
+    case 'C': return is_letter(c);
+    case 'A': return is_alnum(c);
+    case 'w': return is_space(c);
+    case '?': return p < pattern.size() && pattern[p++] == c;
+    default: return false;
+    }
+}
+
+// The length test first, so that each value character has exactly one unit.
+bool matches(std::string_view pattern, std::string_view value) {
+    if (value.size() + count_escapes(pattern) != pattern.size()) return false;
+    std::size_t p = 0;
+    for (char c : value)
+        if (!unit_matches(pattern, p, c)) return false;
+    return true;
+}
+
+bool all_digits(std::string_view text) {
+    for (char c : text)
+        if (!is_digit(c)) return false;
+    return true;
+}
+
+// The digits' number, held at limit + 1 once it passes limit so that no length of
+// digits can wrap round into range.
+std::uint64_t digits_value(std::string_view digits, std::uint64_t limit) {
+    std::uint64_t n = 0;
+    for (char c : digits) {
+        n = n * 10 + digit_value(c);
+        if (n > limit) return limit + 1;
+    }
+    return n;
+}
+
+std::size_t alnum_run(std::string_view text, std::size_t from) {
+    std::size_t end = from;
+    while (end < text.size() && is_alnum(text[end])) ++end;
+    return end - from;
+}
+
+// After the outward code: one white-space separator, a digit and two letters, then
+// at most two more white-space characters.
+bool inward_part_ok(std::string_view inward) {
+    constexpr std::string_view INWARD = "wnCCww";
+    return matches(INWARD.substr(0, inward.size()), inward) && alnum_run(inward, 1) == 3;
+}
+
+std::uint32_t lrnid_check_digit(std::string_view first_twelve) {
+    constexpr std::uint32_t WEIGHTS[12] = {1, 3, 7, 9, 1, 3, 7, 9, 1, 3, 7, 9};
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i < 12; ++i)
+        if (is_digit(first_twelve[i])) sum += WEIGHTS[i] * digit_value(first_twelve[i]);
+    std::uint32_t r = sum % 10;
+    return r == 0 ? 0 : 10 - r;
+}
+
+constexpr std::string_view DATE_PATTERNS[] = {
+    "nn?/nn?/nnnn", "n?/n?/nnnn", "n?/nn?/nnnn", "nn?/n?/nnnn",
+    "nn?-nn?-nnnn", "n?-n?-nnnn", "n?-nn?-nnnn", "nn?-n?-nnnn", "nnnnnnnn",
+};
+
+bool is_date_shape(std::string_view value) {
+    for (std::string_view pattern : DATE_PATTERNS)
+        if (matches(pattern, value)) return true;
+    return false;
+}
+
+// The shape is already known, so every part is one to four digits.
+std::int32_t number_of(std::string_view digits) {
+    return static_cast<std::int32_t>(digits_value(digits, 9999));
+}
+
+Date split_date(std::string_view value) {
+    std::size_t first = value.find_first_of("/-");
+    if (first == std::string_view::npos) {
+        return {number_of(value.substr(0, 4)), number_of(value.substr(4, 2)),
+                number_of(value.substr(6, 2))};
+    }
+    std::size_t second = value.find_first_of("/-", first + 1);
+    return {number_of(value.substr(second + 1)),
+            number_of(value.substr(first + 1, second - first - 1)),
+            number_of(value.substr(0, first))};
+}
+
+std::int32_t days_in_month(std::int32_t year, std::int32_t month) {
+    constexpr std::int32_t DAYS[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month == 2 && is_leap_year(static_cast<std::uint32_t>(year))) return 29;
+    return DAYS[month - 1];
+}
+
+// 99/99/9999 stands for a date that is not known and is accepted as it is.
+bool is_valid_date(const Date& d) {
+    if (d.year < 1900 || d.year > 9999) return false;
+    if (d.year == 9999 && d.month == 99 && d.day == 99) return true;
+    if (d.month < 1 || d.month > 12) return false;
+    return d.day >= 1 && d.day <= days_in_month(d.year, d.month);
+}
+
+char date_text[16];
+
+}  // namespace
+
+int match_pattern(const char* pattern, const char* value) {
+    return matches(pattern, value) ? 1 : 0;
+}
+
+int check_numeric_range(unsigned field_index, std::uint32_t low, std::uint32_t high) {
+    std::string_view value = field_view(field_index);
+    if (value.size() != field_table[field_index].length || value.empty()) return 0;
+    if (!all_digits(value)) return 0;
+    std::uint64_t n = digits_value(value, high);
+    return n >= low && n <= high ? 1 : 0;
+}
+
+int check_free_text() {
+    std::string_view value = field_view(current_field_index);
+    if (value.empty() || value.size() > 60) return 0;
+    for (char c : value) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte < 32 || byte > 127) return 0;
+    }
+    return 1;
+}
+
+int check_postcode() {
+    std::string_view raw = field_view_at_width(current_field_index);
+    if (raw.size() > 8) return 0;
+    std::size_t k = alnum_run(raw, 0);
+    if (k < raw.size() && !inward_part_ok(raw.substr(k))) return 0;
+    return lookup_valid_entry(postcode_list, raw.substr(0, k)) ? 1 : 0;
+}
+
+int check_lrnid_digit() {
+    std::string_view raw = field_view_at_width(current_field_index);
+    for (std::size_t i = 0; i < raw.size(); ++i)
+        if (!is_digit(raw[i]) && !(i < 2 && raw[i] == 'X')) return 0;
+    if (raw.size() != field_table[current_field_index].length || raw.size() < 13) return 0;
+    return digit_value(raw[12]) == lrnid_check_digit(raw) ? 1 : 0;
+}
+
+int parse_date(unsigned field_index, Date* date) {
+    std::string_view value = field_view(field_index);
+    if (!is_date_shape(value)) return 0;
+    if (date) *date = {0, 0, 0};
+    Date parsed = split_date(value);
+    if (!is_valid_date(parsed)) return 0;
+    if (date) *date = parsed;
+    return 1;
+}
+
+const char* format_date(unsigned field_index) {
+    Date d;
+    date_text[0] = '\0';
+    if (parse_date(field_index, &d))
+        std::snprintf(date_text, sizeof date_text, "%02i/%02i/%04i", static_cast<int>(d.day),
+                      static_cast<int>(d.month), static_cast<int>(d.year));
+    return date_text;
+}
+
+int is_leap_year(std::uint32_t year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0 ? 1 : 0;
+}
 
 }  // namespace kavlo
