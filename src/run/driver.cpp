@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "engine/dispatch.h"
@@ -69,7 +70,7 @@ void start_up(int argc, char** argv) {
     if (settings.automated) force_automated_settings();
     else write_banner();
     setup_run();
-    std::remove(run_files.info_file_name.c_str());
+    if (!run_files.info_file_name.empty()) std::remove(run_files.info_file_name.c_str());
     load_reference_data();
     write_column_header();
     const std::string& info = run_files.info_file_name;
@@ -126,10 +127,6 @@ void main_loop() {
     }
 }
 
-void wait_for_key() {
-    if (settings.wait_for_key) std::getchar();
-}
-
 int finish(int argc, char** argv) {
     --run_state.line_number;
     if (settings.automated) write_rule_summary();
@@ -137,8 +134,17 @@ int finish(int argc, char** argv) {
     run_state.end_time = std::time(nullptr);
     finish_run(argc, argv);
     if (settings.explain && rule_texts_loaded()) release_rule_texts();
-    wait_for_key();
+    wait_for_key_if_asked();
     return run_counts.errors == 0 ? 1 : 0;
+}
+
+// Memory that cannot be had ends the run as internal error 6 wherever it ran out.
+int memory_exhausted() {
+    try {
+        internal_error(IERR_MEMORY);
+    } catch (const RunExit& exit) {
+        return exit.status;
+    }
 }
 
 }  // namespace
@@ -147,6 +153,7 @@ void reset_run() {
     settings = Settings{};
     run_state = RunState{};
     run_counts = RunCounts{};
+    reset_run_files();
     reset_field_table();
     reset_rule_table();
     reset_rule_protocol();
@@ -168,11 +175,12 @@ int run_program(int argc, char** argv) {
         status = finish(argc, argv);
     } catch (const RunExit& exit) {
         status = exit.status;
+    } catch (const std::bad_alloc&) {
+        status = memory_exhausted();
     }
-    close_run_files();
-    run_files.long_texts.close();
     if (rule_texts_loaded()) release_rule_texts();
     std::fflush(stdout);
+    reset_run_files();
     std::fflush(stderr);
     return status;
 }

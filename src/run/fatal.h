@@ -2,6 +2,7 @@
 // which carries the exit status, so a whole run can be driven in-process.
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace kavlo {
 
@@ -24,6 +25,13 @@ const char* internal_error_name(std::uint32_t number);
 // Reports a data structure error of the current line. Returns only when -y allows
 // such errors; otherwise throws RunExit{0}.
 void structure_error(const char* message);
+
+// A data structure error's message as one line of the information file: leading and
+// trailing CR and LF dropped, each inner run of them turned into one space.
+std::string one_line(const char* message);
+
+// -b: flushes the console and reads one character from standard input.
+void wait_for_key_if_asked();
 
 // Reports an internal error and throws RunExit with its status; never returns.
 [[noreturn]] void internal_error(std::uint32_t number);

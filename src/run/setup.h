@@ -28,4 +28,8 @@ void setup_run();
 // Closes the data file and the output files after the main loop.
 void close_run_files();
 
+// Closes every file, forgets every name and gives standard error back its own
+// buffering, for the next run in the same process.
+void reset_run_files();
+
 }  // namespace kavlo

@@ -1,0 +1,182 @@
+// The command line, read in-process: the settings each switch leaves, the message
+// and exit status of each malformed line, and the small formatting rules of the
+// fatal paths and the end of run.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/rule_protocol.h"
+#include "input/field_table.h"
+#include "run/driver.h"
+#include "run/fatal.h"
+#include "run/finish.h"
+#include "run/settings.h"
+#include "run/switches.h"
+
+namespace kavlo {
+namespace {
+
+struct Outcome {
+    bool ended = false;  // read_switches ended the run
+    int status = 0;
+    std::string err;
+};
+
+Outcome read(std::vector<std::string> args) {
+    reset_run();
+    run_state.program_name = "kv";
+    args.insert(args.begin(), "kv");
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    Outcome outcome;
+    testing::internal::CaptureStderr();
+    try {
+        read_switches(static_cast<int>(args.size()), argv.data());
+    } catch (const RunExit& exit) {
+        outcome.ended = true;
+        outcome.status = exit.status;
+    }
+    outcome.err = testing::internal::GetCapturedStderr();
+    return outcome;
+}
+
+struct Accepted {
+    std::vector<std::string> args;
+    std::function<bool()> holds;
+    const char* what;
+};
+
+TEST(Switches, SetWhatEachSwitchSays) {
+    const std::string long_name(600, 'n');
+    const Accepted cases[] = {
+        {{"d.csv"}, [] { return settings.data_file == "d.csv" && settings.error_limit == 1000 &&
+                                settings.warning_level == 10 && settings.input_format == INPUT_COMMA &&
+                                settings.reference_dir == "../"; }, "defaults"},
+        {{"-E5"}, [] { return settings.error_limit == 5; }, "capital letter"},
+        {{"-e"}, [] { return settings.error_limit == 0; }, "no digits read as 0"},
+        {{"-e \t+7x"}, [] { return settings.error_limit == 7; }, "blanks, sign, trailing text"},
+        {{"-e-1"}, [] { return settings.error_limit == 4294967295u; }, "negative kept as u32"},
+        {{"-w"}, [] { return settings.warning_level == 0; }, "-w alone"},
+        {{"-a64", "-d2", "-s99"}, [] { return settings.allocation_step == 64 && settings.debug_level == 2; }, "-a -d -s"},
+        {{"-TF"}, [] { return settings.input_format == INPUT_FIXED; }, "-TF"},
+        {{"-tT"}, [] { return settings.input_format == INPUT_TAB; }, "-tT"},
+        {{"-tf", "-tc"}, [] { return settings.input_format == INPUT_COMMA; }, "later switch wins"},
+        {{"-ut", "-x", "-v", "-h", "-r"}, [] { return settings.output_format == OUTPUT_UT && settings.explain &&
+                                                      settings.verbose && settings.database_format && settings.raw; }, "-ut keeps output switches"},
+        {{"-x", "-v", "-h", "-r", "-uc"}, [] { return settings.output_format == OUTPUT_COMMA_TEXT && !settings.explain &&
+                                                      !settings.verbose && !settings.database_format && !settings.raw; }, "-uc after them"},
+        {{"-UF", "-x", "-v"}, [] { return settings.output_format == OUTPUT_FIXED_TEXT && !settings.explain &&
+                                          !settings.verbose; }, "-uf before them"},
+        {{"-f12"}, [] { return settings.automated && settings.batch_number == 12; }, "-f with a number"},
+        {{"-F"}, [] { return settings.automated && settings.batch_number == 0; }, "-f alone"},
+        {{"-g6", "-L5", "-g12"}, [] { return settings.country[6] && settings.country[5] && settings.country[1] &&
+                                             !settings.country[2]; }, "countries"},
+        {{"-i1", "-I65", "-i1"}, [] { return field_table[0].skip && field_table[64].skip && !field_table[1].skip; }, "-i accumulates"},
+        {{"-j33332", "-J33333"}, [] { return rule_ignored(33332) && rule_ignored(33333) && !rule_ignored(33334); }, "-j accumulates"},
+        {{"-b", "-c", "-n", "-q", "-y", "-z"}, [] { return settings.wait_for_key && settings.control_file &&
+                                                          settings.only_marked && settings.quiet &&
+                                                          settings.structure_errors_allowed && settings.no_validation; }, "flags"},
+        {{"-o" + long_name, "-p" + long_name + "/", long_name}, [&] {
+             return settings.record_output == long_name && settings.reference_dir == long_name + "/" &&
+                    settings.data_file == long_name; }, "long names kept whole"},
+        {{"", "-ofile"}, [] { return settings.data_file.empty() && settings.record_output == "file"; }, "empty name"},
+    };
+    for (const Accepted& c : cases) {
+        Outcome outcome = read(c.args);
+        EXPECT_FALSE(outcome.ended) << c.what << ": " << outcome.err;
+        EXPECT_EQ(outcome.err, "") << c.what;
+        EXPECT_TRUE(c.holds()) << c.what;
+    }
+}
+
+struct Refused {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+};
+
+TEST(Switches, RefuseMalformedLinesWithTheirInternalError) {
+    const std::string unknown = "Unknown command line switch: ";
+    const std::string ierr3 = "kv- Internal Error: #3\n";
+    const std::string hashes = " #############    ### ######## ";
+    const Refused cases[] = {
+        {{"a.csv", "b.csv"}, -1, "Too many input files: b.csv\nkv- Internal Error: #2\n"},
+        {{"", "b.csv"}, -1, "Too many input files: b.csv\nkv- Internal Error: #2\n"},
+        {{"-tx"}, -1, unknown + "-tx\n" + ierr3},
+        {{"-t"}, -1, unknown + "-t\n" + ierr3},
+        {{"-uq"}, -1, unknown + "-uq\n" + ierr3},
+        {{"-g0"}, -1, unknown + "-g0\n" + ierr3},
+        {{"-g7"}, -1, unknown + "-g7\n" + ierr3},
+        {{"-l"}, -1, unknown + "-l\n" + ierr3},
+        {{"-k"}, -1, unknown + "-k\n" + ierr3},
+        {{"-M1"}, -1, unknown + "-M1\n" + ierr3},
+        {{"-"}, -1, unknown + "-\n" + ierr3},
+        {{"-1"}, -1, unknown + "-1\n" + ierr3},
+        {{"-i0"}, -1, "Field number out of range 0\n" + ierr3},
+        {{"-i66"}, -1, "Field number out of range 66\n" + ierr3},
+        {{"-k", "-f1"}, -1, unknown + "-k\n" + ierr3},
+        {{"-f1", "-k"}, 3, "00000000" + hashes + "3      ####   #\n"},
+        {{"-f1", "a.csv", "b.csv"}, 2, "00000000" + hashes + "2      ####   #\n"},
+        {{"-f1", "-i99"}, 3, "00000000" + hashes + "3      ####   #\n"},
+    };
+    for (const Refused& c : cases) {
+        Outcome outcome = read(c.args);
+        EXPECT_TRUE(outcome.ended) << c.args.front();
+        EXPECT_EQ(outcome.status, c.status) << c.args.front();
+        EXPECT_EQ(outcome.err, c.err) << c.args.front();
+    }
+}
+
+TEST(Switches, IgnoreListHoldsSixtyFourRules) {
+    std::vector<std::string> args;
+    for (unsigned i = 0; i < MAX_IGNORED_RULES; ++i) args.push_back("-j" + std::to_string(33300 + i));
+    Outcome full = read(args);
+    EXPECT_FALSE(full.ended);
+    EXPECT_TRUE(rule_ignored(33363));
+
+    args.push_back("-j33400");
+    Outcome over = read(args);
+    EXPECT_EQ(over.status, -1);
+    EXPECT_EQ(over.err, "Too many rules to ignore.kv- Internal Error: #3\n");
+}
+
+TEST(Switches, NoArgumentsWriteTheUsageTextOnly) {
+    Outcome outcome = read({});
+    EXPECT_EQ(outcome.status, -1);
+    EXPECT_EQ(outcome.err.rfind("KAVLO Record Validation Program. \nValidation Rules Version 1.4\n", 0), 0u);
+    EXPECT_NE(outcome.err.find("Usage: kv <filename> [switches]\n\nSwitches are:\n"), std::string::npos);
+    EXPECT_EQ(outcome.err.find("Internal Error"), std::string::npos);
+    const std::string last = "\t-y\tAllows Data Structure Errors in data\n";
+    EXPECT_EQ(outcome.err.substr(outcome.err.size() - last.size()), last);
+}
+
+TEST(FatalPaths, InternalErrorsHaveTheirNames) {
+    const char* names[] = {"IERR_USAGE", "IERR_MINPUT", "IERR_SWITCH", "IERR_FINPUT", "IERR_FOUTPUT", "IERR_MEMORY"};
+    for (std::uint32_t n = 1; n <= 6; ++n) EXPECT_STREQ(internal_error_name(n), names[n - 1]);
+}
+
+TEST(FatalPaths, StructureErrorValueIsOneLine) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Zero length line(ln= 00000007) in Data File.", "Zero length line(ln= 00000007) in Data File."},
+        {"Only 64 fields in Line 00000003\n", "Only 64 fields in Line 00000003"},
+        {"\nIllegal character (\t) in Data File, Line 1 at position 6.\nProcessing terminated due to illegal character.\n",
+         "Illegal character (\t) in Data File, Line 1 at position 6. Processing terminated due to illegal character."},
+        {"\r\n\r\na\r\r\n\nb\n\r", "a b"},
+        {"\n\r\n", ""},
+    };
+    for (const auto& [message, line] : cases) EXPECT_EQ(one_line(message), line) << message;
+}
+
+TEST(EndOfRun, ChecksumIsASignedByteWidened) {
+    EXPECT_EQ(checksum_text_value(0x9C), 4294967196u);
+    EXPECT_EQ(checksum_text_value(0x41), 65u);
+    EXPECT_EQ(checksum_text_value(0x80), 4294967168u);
+    EXPECT_EQ(checksum_text_value(0xFF), 4294967295u);
+    EXPECT_EQ(checksum_text_value(0x00), 0u);
+}
+
+}  // namespace
+}  // namespace kavlo
