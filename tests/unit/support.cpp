@@ -52,10 +52,14 @@ std::vector<std::pair<std::string, std::string>> kit_lines(const char* name) {
 void fresh_state() { reset_run(); }
 
 std::string csv_record(Overrides overrides) {
+    // Joined by position, not by what the line holds so far: a blank first value
+    // must still be followed by its comma.
     std::string line;
+    bool first = true;
     for (const std::string& value : record_values(overrides)) {
-        if (!line.empty()) line += ',';
+        if (!first) line += ',';
         line += value;
+        first = false;
     }
     return line;
 }

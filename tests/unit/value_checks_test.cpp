@@ -1,0 +1,223 @@
+// The value checks the field rules share: patterns, numbers, free text, postcodes,
+// the student identifier's check digit and dates.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "checks/value_checks.h"
+#include "input/line.h"
+#include "refdata/reference_lists.h"
+#include "refdata/string_pool.h"
+#include "unit/support.h"
+
+namespace kavlo {
+namespace {
+
+// Makes text the value of one field of a comma-separated line, without the
+// splitters: the line holds that value alone, NUL-terminated.
+void put_value(unsigned index, std::string_view text) {
+    settings.input_format = INPUT_COMMA;
+    clear_line_buffer();
+    std::memcpy(line_buffer(), text.data(), text.size());
+    field_table[index].position = 0;
+}
+
+// Puts the value into the field under validation.
+void put_own_value(unsigned index, std::string_view text) {
+    put_value(index, text);
+    current_field_index = index;
+}
+
+class ValueChecks : public ::testing::Test {
+protected:
+    void SetUp() override { test::fresh_state(); }
+};
+
+TEST_F(ValueChecks, MatchPattern) {
+    struct Case { const char* pattern; const char* value; int expected; };
+    const Case cases[] = {
+        {"nn?/nn?/nnnn", "01/02/2009", 1},
+        {"nn?/nn?/nnnn", "01-02-2009", 0},
+        {"nn?/nn?/nnnn", "01/02/200", 0},
+        {"wnCCww", " 2CD", 0},  // the length test comes first: cut the pattern to the value
+        {"wnCC", " 2CD", 1},
+        {"wnCC", " 2C1", 0},
+        {"AAA", "a1Z", 1},
+        {"A", "-", 0},
+        {"C", "\xC9", 0},       // bytes of 128 or more are in no class
+        {"n", "\xB2", 0},
+        {"w", "\xA0", 0},
+        {"wwwwww", " \t\n\v\f\r", 1},
+        {"x", "x", 0},          // an unescaped letter stands for nothing
+        {"?x", "x", 1},
+        {"?x", "X", 0},
+        {"??", "?", 1},
+        {"n", "", 0},
+        {"", "", 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(match_pattern(c.pattern, c.value), c.expected) << c.pattern << " / " << c.value;
+}
+
+TEST_F(ValueChecks, NumericRangeWantsTheFullWidthInDigits) {
+    struct Case { unsigned field; const char* value; std::uint32_t low, high; int expected; };
+    const Case cases[] = {
+        {METHOD, "1", 1, 7, 1},
+        {METHOD, "7", 1, 7, 1},
+        {METHOD, "0", 1, 7, 0},
+        {METHOD, "8", 1, 7, 0},
+        {METHOD, "", 0, 7, 0},
+        {METHOD, "12", 0, 99, 0},
+        {METHOD, "X", 0, 9, 0},
+        {SALARY, "024000", 1, 999999, 1},
+        {SALARY, "000000", 1, 999999, 0},
+        {SALARY, "24000", 1, 999999, 0},
+        {SALARY, " 24000", 1, 999999, 0},
+        {SALARY, "24000 ", 1, 999999, 0},
+        {SALARY, "2400O0", 1, 999999, 0},
+        {SALARY, "999999", 0, 4294967295u, 1},
+    };
+    for (const Case& c : cases) {
+        put_value(c.field, c.value);
+        EXPECT_EQ(check_numeric_range(c.field, c.low, c.high), c.expected)
+            << field_table[c.field].name << " <" << c.value << ">";
+    }
+}
+
+TEST_F(ValueChecks, FreeTextIsOneToSixtyPrintableBytes) {
+    struct Case { unsigned field; std::string value; int expected; };
+    const Case cases[] = {
+        {MAKEDO, "Analysing data", 1},
+        {MAKEDO, "   ", 1},
+        {MAKEDO, "\x7F", 1},
+        {MAKEDO, std::string(60, 'a'), 1},
+        {MAKEDO, std::string(61, 'a'), 0},
+        {MAKEDO, "", 0},
+        {MAKEDO, "a\tb", 0},
+        {MAKEDO, "\x1F", 0},
+        {MAKEDO, "caf\xE9", 0},
+        {INSTID, "longer than four", 1},  // 60 whatever the declared width
+    };
+    for (const Case& c : cases) {
+        put_own_value(c.field, c.value);
+        EXPECT_EQ(check_free_text(), c.expected) << "<" << c.value << ">";
+    }
+}
+
+TEST_F(ValueChecks, PostcodeLooksAtTheFirstEightCharactersOnly) {
+    for (const char* code : {"AB1", "A1", "BT1"}) list_append(postcode_list, code);
+    struct Case { const char* value; int expected; };
+    const Case cases[] = {
+        {"AB1", 1},
+        {"AB1 2CD", 1},
+        {"AB1 2cd", 1},       // inward letters of either case
+        {"ab1 2CD", 0},       // the outward code is compared exactly
+        {"ZZ9 9ZZ", 0},
+        {"AB1-2CD", 0},
+        {"AB1  2CD", 0},
+        {"AB1 2C", 0},
+        {"AB1 ", 0},
+        {"AB1 2CDE", 0},
+        {"A1 2BC  ", 1},
+        {"A1 2BC   ", 1},     // cut to "A1 2BC  "
+        {"AB1 2CD      ", 1}, // cut to "AB1 2CD "
+        {"A1 2BC D", 0},
+        {" 2CD", 0},
+        {"", 0},
+    };
+    for (const Case& c : cases) {
+        put_own_value(LOCEMP, c.value);
+        EXPECT_EQ(check_postcode(), c.expected) << "<" << c.value << ">";
+    }
+}
+
+TEST_F(ValueChecks, LrnidCheckDigit) {
+    struct Case { const char* value; int expected; };
+    const Case cases[] = {
+        {"1234567890128", 1},  // weighted sum 242
+        {"1234567890127", 0},
+        {"XX12345678907", 1},  // 223
+        {"1X12345678906", 1},
+        {"0000000000000", 1},
+        {"12X4567890129", 0},  // would balance if an X counted here
+        {"xX12345678907", 0},
+        {"000000000000", 0},
+        {"123456789012 ", 0},
+        {"", 0},
+    };
+    for (const Case& c : cases) {
+        put_own_value(LRNID, c.value);
+        EXPECT_EQ(check_lrnid_digit(), c.expected) << "<" << c.value << ">";
+    }
+}
+
+TEST_F(ValueChecks, ParseDate) {
+    struct Case { const char* value; int expected; Date date; };
+    const Case cases[] = {
+        {"29/02/2000", 1, {2000, 2, 29}},
+        {"29-2-2004", 1, {2004, 2, 29}},
+        {"1/12/2009", 1, {2009, 12, 1}},
+        {"20090102", 1, {2009, 1, 2}},
+        {"28/02/1900", 1, {1900, 2, 28}},
+        {"99/99/9999", 1, {9999, 99, 99}},
+        {"99999999", 1, {9999, 99, 99}},
+        {"29/02/1900", 0, {}},
+        {"31/04/2009", 0, {}},
+        {"31/12/1899", 0, {}},
+        {"00/01/2009", 0, {}},
+        {"01/13/2009", 0, {}},
+        {"99/99/2009", 0, {}},
+        {"12/03-2009", 0, {}},
+        {"2009-01-02", 0, {}},
+        {"1/2/09", 0, {}},
+        {"", 0, {}},
+    };
+    for (const Case& c : cases) {
+        put_value(EMPNAME, c.value);
+        Date date{-1, -1, -1};
+        EXPECT_EQ(parse_date(EMPNAME, &date), c.expected) << c.value;
+        if (c.expected == 0) continue;
+        EXPECT_EQ(date.year, c.date.year) << c.value;
+        EXPECT_EQ(date.month, c.date.month) << c.value;
+        EXPECT_EQ(date.day, c.date.day) << c.value;
+    }
+}
+
+TEST_F(ValueChecks, ParseDateClearsTheRecordOnlyForADateShapedValue) {
+    Date date{1, 2, 3};
+    put_value(EMPNAME, "31/04/2009");
+    EXPECT_EQ(parse_date(EMPNAME, &date), 0);
+    EXPECT_EQ(date.year + date.month + date.day, 0);
+
+    date = {1, 2, 3};
+    put_value(EMPNAME, "someday");
+    EXPECT_EQ(parse_date(EMPNAME, &date), 0);
+    EXPECT_EQ(date.day, 3);
+    EXPECT_EQ(parse_date(EMPNAME, nullptr), 0);
+}
+
+TEST_F(ValueChecks, FormatDate) {
+    struct Case { const char* value; const char* text; };
+    const Case cases[] = {
+        {"1-2-2009", "01/02/2009"},
+        {"20090102", "02/01/2009"},
+        {"99/99/9999", "99/99/9999"},
+        {"31/04/2009", ""},
+    };
+    for (const Case& c : cases) {
+        put_value(EMPNAME, c.value);
+        EXPECT_STREQ(format_date(EMPNAME), c.text) << c.value;
+    }
+}
+
+TEST_F(ValueChecks, LeapYears) {
+    EXPECT_EQ(is_leap_year(2000), 1);
+    EXPECT_EQ(is_leap_year(2004), 1);
+    EXPECT_EQ(is_leap_year(1900), 0);
+    EXPECT_EQ(is_leap_year(2009), 0);
+}
+
+}  // namespace
+}  // namespace kavlo
