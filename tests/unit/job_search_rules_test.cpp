@@ -1,0 +1,177 @@
+// The rules of fields 25 to 32: JOBFND, PREVEMP and the six-member PREVCAT family.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "engine/rule_protocol.h"
+#include "rules/rule_sets.h"
+#include "unit/support.h"
+
+namespace kavlo {
+namespace {
+
+constexpr unsigned FAMILY[] = {PREVCAT1, PREVCAT2, PREVCAT3, PREVCAT4, PREVCAT5, PREVCAT6};
+
+// Each flag's numbers by the condition that reports them, named by their order.
+struct Flag {
+    unsigned field;
+    std::uint32_t empty, list, method, demanding, forbidding, family, no_previous;
+};
+
+constexpr Flag flags[] = {
+    {PREVCAT1, 33378, 33379, 33380, 33381, 33521, 33549, 33615},
+    {PREVCAT2, 33382, 33383, 33384, 33385, 33522, 33550, 33616},
+    {PREVCAT3, 33386, 33387, 33388, 33389, 33523, 33551, 33617},
+    {PREVCAT4, 33390, 33391, 33392, 33393, 33524, 33552, 33618},
+    {PREVCAT5, 33394, 33395, 33396, 33397, 33525, 33553, 33619},
+    {PREVCAT6, 33398, 33399, 33400, 33401, 33526, 33554, 33620},
+};
+
+std::uint32_t outcome(unsigned field, test::Overrides values,
+                      std::initializer_list<std::uint32_t> ignored = {}) {
+    test::fresh_state();
+    for (std::uint32_t rule : ignored) ignore_rule(rule);
+    test::use_line(test::csv_record(values));
+    test::load_fixture_lists();
+    return test::run_handler(field);
+}
+
+// The fixture record holds METHOD 1, EMPCIR 01, JOBFND 2, PREVEMP 1, PREVCAT1 1
+// and the other flags 0.
+TEST(JobSearchRules, ReportTheFirstRuleBrokenAndNotIgnored) {
+    const struct {
+        const char* what;
+        test::Overrides values;
+        unsigned field;
+        std::vector<std::uint32_t> ignored;
+        std::uint32_t rule;
+        Severity severity;
+    } cases[] = {
+        {"blank JOBFND", {{JOBFND, ""}}, JOBFND, {}, 33370, SEV_ERROR},
+        {"blank JOBFND, METHOD 8", {{JOBFND, ""}, {METHOD, "8"}}, JOBFND, {}, 33370, SEV_ERROR},
+        {"blank JOBFND, 33370 ignored", {{JOBFND, ""}}, JOBFND, {33370}, 33371, SEV_ERROR},
+        {"unlisted JOBFND", {{JOBFND, "0"}}, JOBFND, {}, 33371, SEV_ERROR},
+        {"lower-case x", {{JOBFND, "x"}, {METHOD, "8"}}, JOBFND, {}, 33371, SEV_ERROR},
+        {"METHOD 8, EMPCIR 10", {{JOBFND, "1"}, {METHOD, "8"}, {EMPCIR, "10"}}, JOBFND, {},
+         33372, SEV_ERROR},
+        {"METHOD 8, EMPCIR 10, 33372 ignored", {{JOBFND, "1"}, {METHOD, "8"}, {EMPCIR, "10"}},
+         JOBFND, {33372}, 33373, SEV_ERROR},
+        {"EMPCIR 15 is not demanding", {{EMPCIR, "15"}}, JOBFND, {}, 0, SEV_NONE},
+
+        {"blank PREVEMP", {{PREVEMP, ""}}, PREVEMP, {}, 33374, SEV_ERROR},
+        {"unlisted PREVEMP", {{PREVEMP, "5"}}, PREVEMP, {}, 33375, SEV_ERROR},
+        {"METHOD 9", {{METHOD, "9"}}, PREVEMP, {}, 33376, SEV_ERROR},
+        {"EMPCIR 16", {{EMPCIR, "16"}}, PREVEMP, {}, 33377, SEV_ERROR},
+        {"X, EMPCIR 02, METHOD 1", {{PREVEMP, "X"}, {EMPCIR, "02"}}, PREVEMP, {}, 33520,
+         SEV_WARNING},
+        {"X, EMPCIR 02, METHOD 6", {{PREVEMP, "X"}, {EMPCIR, "02"}, {METHOD, "6"}}, PREVEMP, {},
+         0, SEV_NONE},
+        {"X, EMPCIR 2, METHOD 1", {{PREVEMP, "X"}, {EMPCIR, "2"}}, PREVEMP, {}, 0, SEV_NONE},
+
+        {"PREVCAT1 X, METHOD 8, PREVEMP 4", {{PREVCAT1, "X"}, {METHOD, "8"}, {PREVEMP, "4"}},
+         PREVCAT1, {}, 33615, SEV_ERROR},
+        {"PREVCAT1 0, METHOD 8, PREVEMP 4", {{PREVCAT1, "0"}, {METHOD, "8"}, {PREVEMP, "4"}},
+         PREVCAT1, {}, 33380, SEV_ERROR},
+        {"PREVCAT1 0, PREVEMP 4", {{PREVCAT1, "0"}, {PREVEMP, "4"}}, PREVCAT1, {}, 0, SEV_NONE},
+        {"PREVCAT1 X, EMPCIR 10, PREVEMP 4", {{PREVCAT1, "X"}, {EMPCIR, "10"}, {PREVEMP, "4"}},
+         PREVCAT1, {}, 33615, SEV_ERROR},
+        {"PREVCAT1 1, PREVEMP ' 4'", {{PREVEMP, " 4"}}, PREVCAT1, {}, 0, SEV_NONE},
+        {"PREVCAT1 1, METHOD 6, PREVCAT2 X, PREVEMP 4",
+         {{METHOD, "6"}, {PREVCAT2, "X"}, {PREVEMP, "4"}}, PREVCAT1, {}, 33549, SEV_ERROR},
+        {"the same, 33549 ignored", {{METHOD, "6"}, {PREVCAT2, "X"}, {PREVEMP, "4"}}, PREVCAT1,
+         {33549}, 33615, SEV_ERROR},
+        {"METHOD 6, EMPCIR 01, PREVCAT3 X", {{METHOD, "6"}, {PREVCAT3, "X"}}, PREVCAT1, {},
+         33549, SEV_ERROR},
+        {"METHOD 6, PREVCAT1 X, PREVCAT3 X", {{METHOD, "6"}, {PREVCAT1, "X"}, {PREVCAT3, "X"}},
+         PREVCAT1, {}, 0, SEV_NONE},
+        {"METHOD 6, PREVCAT2 x", {{METHOD, "6"}, {PREVCAT2, "x"}}, PREVCAT1, {}, 0, SEV_NONE},
+        {"METHOD 6, EMPCIR 01, PREVEMP 1, no flag X", {{METHOD, "6"}}, PREVCAT1, {}, 0, SEV_NONE},
+    };
+    for (const auto& c : cases) {
+        test::fresh_state();
+        for (std::uint32_t rule : c.ignored) ignore_rule(rule);
+        test::use_line(test::csv_record(c.values));
+        test::load_fixture_lists();
+        EXPECT_EQ(test::run_handler(c.field), c.rule) << c.what;
+        EXPECT_EQ(severity, c.severity) << c.what;
+    }
+}
+
+TEST(JobSearchRules, EachFlagReportsItsOwnNumbers) {
+    for (const Flag& f : flags) {
+        const unsigned field = f.field;
+        const unsigned other = field == PREVCAT1 ? PREVCAT2 : PREVCAT1;
+        SCOPED_TRACE(field_table[field].name);
+        EXPECT_EQ(outcome(field, {{field, ""}}), f.empty);
+        EXPECT_EQ(outcome(field, {{field, "2"}}), f.list);
+        EXPECT_EQ(outcome(field, {{field, "0"}, {METHOD, "9"}}), f.method);
+        EXPECT_EQ(outcome(field, {{field, "0"}, {METHOD, "3"}}), 0u);
+        EXPECT_EQ(outcome(field, {{field, "0"}, {EMPCIR, "17"}}), f.demanding);
+        EXPECT_EQ(outcome(field, {{field, "X"}, {METHOD, "2"}, {EMPCIR, "03"}}), f.forbidding);
+        EXPECT_EQ(outcome(field, {{field, "0"}, {METHOD, "7"}, {other, "X"}}), f.family);
+        EXPECT_EQ(outcome(field, {{field, "1"}, {PREVEMP, "4"}}), f.no_previous);
+        EXPECT_EQ(outcome(field, {{field, "X"}, {METHOD, "9"}, {EMPCIR, "XX"}, {PREVEMP, "4"}}),
+                  f.no_previous);
+    }
+}
+
+// Under METHOD 6 or 7 the flags are X all together or not at all.
+TEST(JobSearchRules, FlagsAreXTogether) {
+    for (const char* method : {"6", "7"}) {
+        for (unsigned x_flag : FAMILY) {
+            for (const Flag& f : flags) {
+                const std::uint32_t expected = f.field == x_flag ? 0 : f.family;
+                EXPECT_EQ(outcome(f.field, {{METHOD, method}, {x_flag, "X"}}), expected)
+                    << field_table[f.field].name << " with " << field_table[x_flag].name << " X";
+            }
+        }
+        for (const Flag& f : flags) {
+            EXPECT_EQ(outcome(f.field, {{METHOD, method}}), 0u) << "none X";
+            EXPECT_EQ(outcome(f.field, {{METHOD, method}, {PREVCAT1, "X"}, {PREVCAT2, "X"},
+                                        {PREVCAT3, "X"}, {PREVCAT4, "X"}, {PREVCAT5, "X"},
+                                        {PREVCAT6, "X"}}),
+                      0u)
+                << "all X";
+        }
+    }
+}
+
+// The family rule reads the five other flags in field order, and its message names
+// exactly those.
+TEST(JobSearchRules, FamilyRuleReadsAndNamesTheFiveOthers) {
+    test::fresh_state();  // the field table, for the names
+    for (const Flag& f : flags) {
+        const FieldRules& rules = *rules_by_field[f.field];
+        std::vector<std::string> others;
+        for (unsigned flag : FAMILY)
+            if (flag != f.field) others.push_back(field_table[flag].name);
+        std::vector<std::string> read, named;
+        for (unsigned flag : rules.members) read.push_back(field_table[flag].name);
+        for (const Rule& rule : rules.rules) {
+            if (rule.number != f.family) continue;
+            const std::string message = rule.message;
+            const std::regex name("PREVCAT[0-9]+");
+            for (std::sregex_iterator i(message.begin(), message.end(), name), end; i != end; ++i)
+                named.push_back(i->str());
+        }
+        EXPECT_EQ(read, others) << field_table[f.field].name;
+        EXPECT_EQ(named, others) << field_table[f.field].name;
+    }
+}
+
+TEST(JobSearchRules, TheFixtureRecordPassesInBothLayouts) {
+    for (std::uint32_t format : {INPUT_COMMA, INPUT_FIXED}) {
+        test::fresh_state();
+        test::use_line(format == INPUT_COMMA ? test::csv_record() : test::fixed_record(), format);
+        test::load_fixture_lists();
+        for (unsigned field = JOBFND; field <= PREVCAT6; ++field) {
+            EXPECT_EQ(test::run_handler(field), 0u) << field_table[field].name << " " << format;
+            EXPECT_EQ(severity, SEV_NONE);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kavlo
