@@ -1,13 +1,152 @@
 #include "profile/profile_store.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "input/line_reader.h"
+#include "run/output_file.h"
+
 namespace kavlo {
 
 ProfileStore profile_store;
 
-std::uint32_t profile_load(const std::string&) { return 1; }
-std::uint32_t profile_save(const std::string&) { return 1; }
-std::uint32_t profile_clear() { profile_store.sections.clear(); return 1; }
-std::uint32_t profile_get(const char*, const char*, char* out, const std::string&) { out[0] = 0; return 0; }
-std::uint32_t profile_set(const char*, const char*, const char*, const std::string&) { return 1; }
+namespace {
+
+// One read takes at most this many characters; a longer line arrives in pieces and
+// each piece counts as a line of its own.
+constexpr std::size_t PIECE_CHARS = 1023;
+
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool same_name(const std::string& a, const char* b) {
+    std::size_t n = std::strlen(b);
+    if (a.size() != n) return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+    return true;
+}
+
+ProfileSection* find_section(const char* name) {
+    for (ProfileSection& section : profile_store.sections)
+        if (same_name(section.name, name)) return &section;
+    return nullptr;
+}
+
+ProfileEntry* find_entry(ProfileSection& section, const char* key) {
+    for (ProfileEntry& entry : section.entries)
+        if (same_name(entry.key, key)) return &entry;
+    return nullptr;
+}
+
+// A missing file is created empty; one that exists but cannot be read is left
+// alone, and the caller must then not rewrite it from an empty store.
+bool open_or_create(LineReader& reader, const std::string& name) {
+    if (reader.open(name)) return true;
+    std::error_code ignored;
+    if (std::filesystem::exists(name, ignored)) return false;
+    std::FILE* created = std::fopen(name.c_str(), "ab");
+    if (created == nullptr) return false;
+    std::fclose(created);
+    return true;
+}
+
+void remove_line_end(char* line) {
+    std::size_t n = std::strlen(line);
+    if (n > 0 && line[n - 1] == '\n') line[--n] = '\0';
+    if (n > 0 && line[n - 1] == '\r') line[--n] = '\0';
+}
+
+// Sections and entries are collected in file order at the back of their vectors; the
+// section last read is the current one. The store is turned front-first afterwards.
+void read_profile_line(char* line) {
+    auto& sections = profile_store.sections;
+    if (line[0] == '[') {
+        if (const char* close = std::strchr(line, ']')) {
+            sections.push_back(ProfileSection{std::string(line + 1, static_cast<std::size_t>(close - line - 1)), {}});
+            return;
+        }
+    }
+    if (sections.empty()) return;
+    remove_line_end(line);
+    const char* equals = std::strchr(line, '=');
+    if (equals == nullptr) return;
+    sections.back().entries.push_back(ProfileEntry{std::string(line, static_cast<std::size_t>(equals - line)), std::string(equals + 1)});
+}
+
+void put_front_first() {
+    auto& sections = profile_store.sections;
+    std::reverse(sections.begin(), sections.end());
+    for (ProfileSection& section : sections) std::reverse(section.entries.begin(), section.entries.end());
+}
+
+bool load_store(const std::string& file_name) {
+    if (file_name.empty()) return false;
+    LineReader reader;
+    if (!open_or_create(reader, file_name)) return false;
+    char line[PIECE_CHARS + 1];
+    while (reader.read_line(line, PIECE_CHARS)) read_profile_line(line);
+    put_front_first();
+    return true;
+}
+
+}  // namespace
+
+std::uint32_t profile_load(const std::string& file_name) {
+    load_store(file_name);
+    return 1;
+}
+
+std::uint32_t profile_save(const std::string& file_name) {
+    if (file_name.empty()) return 1;
+    OutputFile out;
+    if (!out.open(file_name)) return 1;
+    for (const ProfileSection& section : profile_store.sections) {
+        out.printf("[%s]\n", section.name.c_str());
+        for (const ProfileEntry& entry : section.entries)
+            out.printf("%s=%s\n", entry.key.c_str(), entry.value.c_str());
+        out.printf("\n");
+    }
+    out.close();
+    return 1;
+}
+
+std::uint32_t profile_clear() {
+    profile_store.sections.clear();
+    profile_store.sections.shrink_to_fit();
+    return 1;
+}
+
+std::uint32_t profile_get(const char* section, const char* key, char* out, const std::string& file_name) {
+    out[0] = '\0';
+    std::uint32_t length = 0;
+    if (load_store(file_name)) {
+        ProfileSection* found = find_section(section);
+        ProfileEntry* entry = found ? find_entry(*found, key) : nullptr;
+        if (entry != nullptr) {
+            length = static_cast<std::uint32_t>(std::min<std::size_t>(entry->value.size(), 31));
+            std::memcpy(out, entry->value.data(), length);
+            out[length] = '\0';
+        }
+    }
+    profile_clear();
+    return length;
+}
+
+std::uint32_t profile_set(const char* section, const char* key, const char* value, const std::string& file_name) {
+    if (load_store(file_name)) {
+        auto& sections = profile_store.sections;
+        ProfileSection* found = find_section(section);
+        if (found == nullptr) found = &*sections.insert(sections.begin(), ProfileSection{section, {}});
+        ProfileEntry* entry = find_entry(*found, key);
+        if (entry == nullptr) entry = &*found->entries.insert(found->entries.begin(), ProfileEntry{key, {}});
+        entry->value = value;
+        profile_save(file_name);
+    }
+    profile_clear();
+    return 1;
+}
 
 }  // namespace kavlo

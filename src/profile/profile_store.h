@@ -1,4 +1,6 @@
 // Files of sections and keys, read whole, changed and written back one key at a time.
+// Reading puts every section and entry at the front of its list and writing keeps
+// list order, so each rewrite reverses the order of the file.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -22,6 +24,8 @@ struct ProfileStore {
 
 extern ProfileStore profile_store;
 
+// Every operation returns quietly when its file can be neither read nor written, and
+// never touches a file with an empty name: no caller checks a result.
 std::uint32_t profile_load(const std::string& file_name);
 std::uint32_t profile_save(const std::string& file_name);
 std::uint32_t profile_clear();

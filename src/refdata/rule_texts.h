@@ -4,8 +4,11 @@
 
 namespace kavlo {
 
-// Opens 05046.bin (already required by the caller) and builds the short-text index.
+// Opens the short-text file for binary reading; false when it cannot be opened.
+bool open_rule_text_file(const char* name);
+// Builds the short-text index from the open file, which stays open for the run.
 void load_rule_texts();
+// True while the short-text file is open (with or without an index).
 bool rule_texts_loaded();
 // Releases the index and closes 05046.bin.
 void release_rule_texts();

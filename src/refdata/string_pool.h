@@ -1,5 +1,5 @@
 // The string pool and the growable lists of pooled strings that hold the reference
-// data. Nothing here is freed before the process ends.
+// data. Nothing here is freed before the run ends.
 #pragma once
 #include <cstdint>
 #include <string_view>
@@ -30,7 +30,9 @@ void list_trim(StringList& list);
 // Exact, case-sensitive equality of the value with an entry of the list.
 int lookup_valid_entry(const StringList& list, std::string_view value);
 
-// Forgets the pool's current block (blocks stay allocated) for a fresh run.
+// For a fresh run in the same process: releases every pool block and every item
+// array that list_append made, so every StringList must be emptied as well (reset_run
+// resets the field table and the reference lists alongside).
 void reset_string_pool();
 
 }  // namespace kavlo

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "profile/profile_store.h"
+#include "unit/scratch_dir.h"
+#include "unit/support.h"
+
+namespace kavlo {
+namespace {
+
+using test::ScratchDir;
+
+struct SetCase {
+    const char* what;
+    std::string before;  // NO_FILE: the file does not exist
+    const char* section;
+    const char* key;
+    const char* value;
+    std::string after;
+};
+
+const std::string NO_FILE = "<none>";
+const std::string LONG_PIECE(1021, 'a');  // "k=" and these make one 1023-character read
+
+const SetCase set_cases[] = {
+    {"a missing file is created", NO_FILE, "Main", "ExitCode", "1", "[Main]\r\nExitCode=1\r\n\r\n"},
+    {"every rewrite reverses sections and entries", "[A]\na=1\nb=2\n[B]\nc=3\n", "B", "c", "4",
+     "[B]\r\nc=4\r\n\r\n[A]\r\nb=2\r\na=1\r\n\r\n"},
+    {"names are found ignoring case and keep their spelling", "[Main]\r\nExitCode=1\r\n", "main", "exitcode", "0",
+     "[Main]\r\nExitCode=0\r\n\r\n"},
+    {"a new key goes first, as the caller spelled it", "[Main]\nA=1\n", "MAIN", "NewKey", "v",
+     "[Main]\r\nNewKey=v\r\nA=1\r\n\r\n"},
+    {"blanks around the equals sign belong to key and value", "[S]\nName = Smith\n", "S", "Name", "x",
+     "[S]\r\nName=x\r\nName = Smith\r\n\r\n"},
+    {"the value runs from the first equals sign", "[S]\nEmail=a=b\n", "S", "Other", "1",
+     "[S]\r\nOther=1\r\nEmail=a=b\r\n\r\n"},
+    {"a last line without a line end keeps its characters", "[S]\nk=last", "S", "z", "1",
+     "[S]\r\nz=1\r\nk=last\r\n\r\n"},
+    {"lines before the first section, remarks and empty lines go", "x=1\n\n[S]\nremark\n\n\nk=v\n", "S", "k", "w",
+     "[S]\r\nk=w\r\n\r\n"},
+    {"text after the closing bracket is ignored; [ without ] is a key", "[S] note\n[T=2\n", "S", "k", "1",
+     "[S]\r\nk=1\r\n[T=2\r\n\r\n"},
+    {"of two sections of a name the one read later is used", "[Control]\na=1\n[Control]\na=2\n", "Control", "a", "3",
+     "[Control]\r\na=3\r\n\r\n[Control]\r\na=1\r\n\r\n"},
+    {"a shorter value leaves nothing of the old file", "[S]\nk=" + std::string(200, 'v') + "\n", "S", "k", "x",
+     "[S]\r\nk=x\r\n\r\n"},
+    {"a line over 1023 characters is read as pieces", "[S]\nk=" + LONG_PIECE + "j=2\n", "S", "n", "1",
+     "[S]\r\nn=1\r\nj=2\r\nk=" + LONG_PIECE + "\r\n\r\n"},
+};
+
+TEST(ProfileStore, SetRewritesTheFileAsExpected) {
+    for (const SetCase& c : set_cases) {
+        SCOPED_TRACE(c.what);
+        test::fresh_state();
+        ScratchDir dir("profile");
+        if (c.before != NO_FILE) ScratchDir::write("x.INF", c.before);
+        EXPECT_EQ(profile_set(c.section, c.key, c.value, "x.INF"), 1u);
+        EXPECT_EQ(ScratchDir::read("x.INF"), c.after);
+        EXPECT_TRUE(profile_store.sections.empty());
+    }
+}
+
+TEST(ProfileStore, LoadCreatesAMissingFileEmpty) {
+    test::fresh_state();
+    ScratchDir dir("profile");
+    profile_load("new.ctl");
+    EXPECT_TRUE(profile_store.sections.empty());
+    EXPECT_TRUE(std::filesystem::exists("new.ctl"));
+    EXPECT_EQ(ScratchDir::read("new.ctl"), "");
+}
+
+TEST(ProfileStore, AnEmptyFileNameIsNeverWritten) {
+    test::fresh_state();
+    ScratchDir dir("profile");
+    EXPECT_EQ(profile_set("Main", "ExitCode", "1", ""), 1u);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.root()));
+}
+
+struct GetCase {
+    const char* what;
+    const char* section;
+    const char* key;
+    const char* value;
+    std::uint32_t length;
+};
+
+TEST(ProfileStore, GetCopiesAtMost31Characters) {
+    test::fresh_state();
+    ScratchDir dir("profile");
+    ScratchDir::write("c.ctl",
+                      "[Control]\r\nOld=stale\r\n[Control]\r\nLong=" + std::string(40, 'L') +
+                          "\r\nShort=ab\r\nEmpty=\r\n");
+    const std::string thirty_one(31, 'L');
+    const GetCase cases[] = {
+        {"a 40-character value gives its first 31", "Control", "Long", thirty_one.c_str(), 31},
+        {"case is ignored", "CONTROL", "short", "ab", 2},
+        {"an empty value", "Control", "Empty", "", 0},
+        {"an absent key", "Control", "None", "", 0},
+        {"an absent section", "Other", "Short", "", 0},
+        {"only the section read later is searched", "Control", "Old", "", 0},
+    };
+    for (const GetCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        char out[32];
+        std::memset(out, 'z', sizeof out);
+        EXPECT_EQ(profile_get(c.section, c.key, out, "c.ctl"), c.length);
+        EXPECT_STREQ(out, c.value);
+        EXPECT_TRUE(profile_store.sections.empty());
+    }
+}
+
+}  // namespace
+}  // namespace kavlo

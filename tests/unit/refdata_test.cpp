@@ -1,0 +1,382 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "input/field_table.h"
+#include "refdata/reference_lists.h"
+#include "refdata/rule_texts.h"
+#include "refdata/string_pool.h"
+#include "run/fatal.h"
+#include "run/settings.h"
+#include "run/setup.h"
+#include "unit/scratch_dir.h"
+#include "unit/support.h"
+
+namespace kavlo {
+namespace {
+
+using test::ScratchDir;
+using testing::internal::CaptureStderr;
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStderr;
+using testing::internal::GetCapturedStdout;
+
+std::vector<std::string> entries_of(const StringList& list) {
+    return std::vector<std::string>(list.items, list.items + list.count);
+}
+
+// Runs a loader with its console output captured; returns the exit status it ended
+// the run with, or 1000 when it returned.
+struct Captured {
+    int status = 1000;
+    std::string out;
+    std::string err;
+};
+
+template <typename Load>
+Captured capture(Load load) {
+    Captured result;
+    CaptureStdout();
+    CaptureStderr();
+    try {
+        load();
+    } catch (const RunExit& exit) {
+        result.status = exit.status;
+    }
+    result.out = GetCapturedStdout();
+    result.err = GetCapturedStderr();
+    return result;
+}
+
+// ---- string pool and lists
+
+struct GrowthCase {
+    std::uint32_t step;
+    unsigned appended;
+    std::uint32_t capacity;  // before the trim
+    std::uint32_t reallocations;
+};
+
+TEST(StringList, GrowsByTheStepAndCountsEachGrowth) {
+    const GrowthCase cases[] = {
+        {128, 128, 128, 0}, {128, 129, 256, 1}, {128, 300, 384, 2}, {0, 3, 3, 2}, {1, 3, 3, 2},
+    };
+    for (const GrowthCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "step " << c.step << ", " << c.appended << " entries");
+        test::fresh_state();
+        settings.allocation_step = c.step;
+        StringList list;
+        for (unsigned i = 0; i < c.appended; ++i) EXPECT_EQ(list_append(list, std::to_string(i % 10).c_str()), 1);
+        EXPECT_EQ(list.capacity, c.capacity);
+        EXPECT_EQ(load_counters.reallocations, c.reallocations);
+        EXPECT_EQ(load_counters.entries, c.appended);
+        EXPECT_EQ(load_counters.bytes, c.appended * 5);  // one character and 4 for its pointer
+        list_trim(list);
+        EXPECT_EQ(list.capacity, c.appended);
+        EXPECT_STREQ(list.items[c.appended - 1], std::to_string((c.appended - 1) % 10).c_str());
+    }
+}
+
+TEST(StringPool, AStringThatWouldExactlyFillTheBlockStartsANewOne) {
+    test::fresh_state();
+    settings.allocation_step = 8;
+    char* first = stralloc("abc");
+    EXPECT_EQ(stralloc("de"), first + 4);       // 4 + 3 < 8: same block
+    char* full = stralloc("f");                 // 7 + 2 >= 8: new block
+    EXPECT_NE(full, first + 7);
+    char* next = stralloc("ghijk");             // 2 + 6 == 8: new block again
+    EXPECT_NE(next, full + 2);
+    EXPECT_STREQ(first, "abc");
+    EXPECT_STREQ(full, "f");
+    EXPECT_STREQ(next, "ghijk");
+}
+
+TEST(StringPool, StringsLargerThanTheStepGetABlockOfTheirOwn) {
+    for (std::uint32_t step : {0u, 4u}) {
+        SCOPED_TRACE(step);
+        test::fresh_state();
+        settings.allocation_step = step;
+        StringList list;
+        const char* texts[] = {"abc", "longer than the step", "x", "another long string"};
+        for (const char* text : texts) list_append(list, text);
+        EXPECT_EQ(entries_of(list), std::vector<std::string>(std::begin(texts), std::end(texts)));
+    }
+}
+
+TEST(StringPool, DebugLevelNineEchoesEveryString) {
+    for (std::uint32_t level : {8u, 9u}) {
+        test::fresh_state();
+        settings.debug_level = level;
+        Captured run = capture([] { stralloc("AB1"); });
+        EXPECT_EQ(run.out, level == 9 ? "stralloc: AB1\n" : "");
+    }
+}
+
+TEST(LookupValidEntry, IsExactWholeStringEquality) {
+    test::fresh_state();
+    StringList list;
+    for (const char* code : {"01", "X", "a b "}) list_append(list, code);
+    const std::pair<const char*, int> cases[] = {
+        {"01", 1}, {"0", 0}, {"010", 0}, {"X", 1}, {"x", 0}, {"a b ", 1}, {"a b", 0}, {"", 0},
+    };
+    for (const auto& [value, found] : cases) EXPECT_EQ(lookup_valid_entry(list, value), found) << value;
+    list_append(list, "");
+    EXPECT_EQ(lookup_valid_entry(list, ""), 1);
+    EXPECT_EQ(lookup_valid_entry(StringList{}, ""), 0);
+}
+
+TEST(FieldIndexByName, MatchesTheWholeNameExactly) {
+    test::fresh_state();
+    const std::pair<const char*, unsigned> cases[] = {
+        {"METHOD", METHOD}, {"SIC2007", SIC2007}, {"RECID", RECID}, {"method", 0}, {"METHO", 0}, {"METHODS", 0}, {"", 0},
+    };
+    for (const auto& [name, index] : cases) EXPECT_EQ(field_index_by_name(name), index) << name;
+}
+
+// ---- list files
+
+class ListFiles : public testing::Test {
+protected:
+    void SetUp() override { test::fresh_state(); }
+    ScratchDir dir{"refdata"};
+};
+
+TEST_F(ListFiles, ValidEntriesSkipShortAndMalformedLines) {
+    ScratchDir::write("05046va.csv",
+                      "METHOD,1,one\n"
+                      "METHOD,2,two\r\n"
+                      "\n"
+                      "METHOD,3\n"
+                      "INSTID,\"12,3\",a quoted comma\n"
+                      "BOGUS,Z,no such field\n"
+                      "METHOD,\"4\"x,misplaced quote\n"
+                      "method,5,names are case-sensitive\n"
+                      "Abbrev,Code,Desc");
+    Captured run = capture(load_valid_entries);
+    EXPECT_EQ(run.status, 1000);
+    EXPECT_EQ(entries_of(field_table[METHOD].valid_entries), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(entries_of(field_table[INSTID].valid_entries), (std::vector<std::string>{"12,3"}));
+    EXPECT_EQ(entries_of(field_table[RECID].valid_entries), (std::vector<std::string>{"Z", "5", "Code"}));
+    EXPECT_EQ(field_table[METHOD].valid_entries.capacity, 2u);
+    EXPECT_EQ(run.out,
+              "Loading Valid Entries\n"
+              "Finished Reading 6 Valid Entries.\n"
+              "Valid Entries need 36 bytes of memory. 0 Reallocations were made\n\n");
+}
+
+TEST_F(ListFiles, CountersCoverOneFileEachAndAutomatedModeIsSilent) {
+    ScratchDir::write("postcode.csv", "PC,AB1,a\nPC,M1,b\n");
+    ScratchDir::write("subjcode.csv", "SUBJ,100100,s\n");
+    Captured run = capture([] {
+        load_postcodes();
+        load_subject_codes();
+    });
+    EXPECT_EQ(run.out,
+              "Loading POSTCODEs\n"
+              "Finished Reading 2 POSTCODEs.\nPOSTCODEs need 13 bytes of memory. 0 Reallocations were made\n\n"
+              "Loading SUBJCODEs\n"
+              "Finished Reading 1 SUBJCODEs.\nSUBJCODEs need 10 bytes of memory. 0 Reallocations were made\n\n");
+    EXPECT_EQ(entries_of(postcode_list), (std::vector<std::string>{"AB1", "M1"}));
+    EXPECT_EQ(entries_of(subject_code_list), (std::vector<std::string>{"100100"}));
+
+    test::fresh_state();
+    settings.automated = true;
+    run = capture(load_postcodes);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(postcode_list.count, 2u);
+}
+
+TEST_F(ListFiles, AnEmptyFileLoadsNothing) {
+    ScratchDir::write("postcode.csv", "");
+    Captured run = capture(load_postcodes);
+    EXPECT_EQ(run.out,
+              "Loading POSTCODEs\n"
+              "Finished Reading 0 POSTCODEs.\nPOSTCODEs need 0 bytes of memory. 0 Reallocations were made\n\n");
+    EXPECT_EQ(postcode_list.count, 0u);
+    EXPECT_EQ(lookup_valid_entry(postcode_list, ""), 0);
+}
+
+struct PlaceCase {
+    const char* what;
+    std::map<std::string, std::string> files;  // relative to the scratch root
+    const char* reference_dir;
+    const char* found;  // the code loaded, or nullptr when the run ends
+};
+
+// The loaders run in root/work, so the default "../" is the scratch root.
+TEST_F(ListFiles, PostcodesAreLookedForHereThenInTheReferenceDirectory) {
+    const PlaceCase cases[] = {
+        {"current directory first", {{"work/postcode.csv", "P,HERE,x\n"}, {"postcode.csv", "P,UP,x\n"}}, "../", "HERE"},
+        {"then the default ../", {{"postcode.csv", "P,UP,x\n"}}, "../", "UP"},
+        {"a directory given with its separator", {{"work/refs/postcode.csv", "P,REFS,x\n"}}, "refs/", "REFS"},
+        {"joined without a separator", {{"work/refs/postcode.csv", "P,REFS,x\n"}}, "refs", nullptr},
+        {"found nowhere", {}, "../", nullptr},
+    };
+    for (const PlaceCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::fresh_state();
+        std::filesystem::current_path(dir.root());
+        std::filesystem::remove_all("work");
+        std::filesystem::remove("postcode.csv");
+        std::filesystem::create_directory("work");
+        for (const auto& [name, bytes] : c.files) ScratchDir::write(name, bytes);
+        std::filesystem::current_path("work");
+        settings.reference_dir = c.reference_dir;
+        Captured run = capture(load_postcodes);
+        if (c.found) {
+            EXPECT_EQ(run.status, 1000);
+            EXPECT_EQ(entries_of(postcode_list), std::vector<std::string>{c.found});
+        } else {
+            EXPECT_EQ(run.status, -1);
+            EXPECT_EQ(run.err.substr(0, 25), "Can't open: postcode.csv\n");
+        }
+    }
+}
+
+TEST_F(ListFiles, MissingFilesEndTheRunQuietlyInAutomatedMode) {
+    settings.automated = true;
+    Captured run = capture(load_subject_codes);
+    EXPECT_EQ(run.status, IERR_FINPUT);
+    EXPECT_EQ(run.err.find("Can't open"), std::string::npos);
+}
+
+TEST_F(ListFiles, ReferenceDataLoadsInItsOrder) {
+    ScratchDir::write("postcode.csv", "PC,AB1,a\n");
+    ScratchDir::write("subjcode.csv", "SUBJ,100100,s\n");
+    ScratchDir::write("05046va.csv", "METHOD,1,one\n");
+
+    // Without the explanation setting 05046.bin is not needed.
+    Captured run = capture(load_reference_data);
+    EXPECT_EQ(run.status, 1000);
+    EXPECT_FALSE(rule_texts_loaded());
+
+    // With it, a missing 05046.bin is reported even in automated mode.
+    test::fresh_state();
+    settings.explain = settings.automated = true;
+    run = capture(load_reference_data);
+    EXPECT_EQ(run.status, IERR_FINPUT);
+    EXPECT_EQ(run.err.substr(0, 22), "Can't open: 05046.bin\n");
+
+    test::fresh_state();
+    settings.explain = true;
+    ScratchDir::write("05046.bin", std::string("\0\0\0\1\0\0\x83\x05", 8) + std::string(32, 'T'));
+    run = capture(load_reference_data);
+    EXPECT_EQ(run.out,
+              "Loading 1 Error Strings...Done reading 1 strings.\n\n"
+              "Loading POSTCODEs\n"
+              "Finished Reading 1 POSTCODEs.\nPOSTCODEs need 7 bytes of memory. 0 Reallocations were made\n\n"
+              "Loading SUBJCODEs\n"
+              "Finished Reading 1 SUBJCODEs.\nSUBJCODEs need 10 bytes of memory. 0 Reallocations were made\n\n"
+              "Loading Valid Entries\n"
+              "Finished Reading 1 Valid Entries.\nValid Entries need 5 bytes of memory. 0 Reallocations were made\n\n");
+    EXPECT_EQ(std::string(rule_short_text(33541)), std::string(32, 'T'));
+    release_rule_texts();
+}
+
+// ---- 05046.bin
+
+std::string big_endian(std::uint32_t v) {
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+
+// N (the number of texts unless given), the rule numbers, then each text in 32 bytes.
+std::string bin_bytes(const std::vector<std::pair<std::uint32_t, std::string>>& texts, std::int64_t n = -1) {
+    std::string bytes = big_endian(n < 0 ? static_cast<std::uint32_t>(texts.size()) : static_cast<std::uint32_t>(n));
+    for (const auto& text : texts) bytes += big_endian(text.first);
+    for (const auto& text : texts) bytes += text.second + std::string(32 - text.second.size(), '\0');
+    return bytes;
+}
+
+struct BinCase {
+    const char* what;
+    std::string bytes;
+    const char* out;
+    std::vector<std::pair<std::uint32_t, std::string>> lookups;
+};
+
+TEST_F(ListFiles, ShortTextIndex) {
+    const std::string exactly_32 = "Thirty-two characters, no NUL!!!";
+    const std::string three = bin_bytes({{33326, "One"}, {33327, "Two"}, {33328, "Three"}});
+    const BinCase cases[] = {
+        {"N of 0 loads silently", big_endian(0), "", {{33541, "No error for 00008305"}}},
+        {"a 32-byte text is whole, a shorter one ends at its NUL",
+         bin_bytes({{33326, exactly_32}, {33327, "Short"}}),
+         "Loading 2 Error Strings...Done reading 2 strings.\n\n",
+         {{33326, exactly_32}, {33327, "Short"}, {33328, "No error for 00008230"}}},
+        {"the first of a duplicated rule wins", bin_bytes({{33326, "first"}, {33326, "second"}}),
+         "Loading 2 Error Strings...Done reading 2 strings.\n\n", {{33326, "first"}}},
+        {"a text cut short by the end of the file is left out", three.substr(0, three.size() - 1),
+         "Loading 3 Error Strings...Done reading 2 strings.\n\n",
+         {{33327, "Two"}, {33328, "No error for 00008230"}}},
+        {"an absurd N indexes nothing", big_endian(0xFFFFFFFFu) + std::string(100, 'x'),
+         "Loading 4294967295 Error Strings...Done reading 0 strings.\n\n", {{33326, "No error for 0000822e"}}},
+        {"a file shorter than N itself", std::string("\0\1", 2), "", {{33326, "No error for 0000822e"}}},
+    };
+    for (const BinCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::fresh_state();
+        settings.explain = true;
+        ScratchDir::write("05046.bin", c.bytes);
+        ASSERT_TRUE(open_rule_text_file("05046.bin"));
+        Captured run = capture(load_rule_texts);
+        EXPECT_EQ(run.out, c.out);
+        for (const auto& [rule, text] : c.lookups) EXPECT_EQ(rule_short_text(rule), text) << rule;
+        release_rule_texts();
+    }
+}
+
+TEST_F(ListFiles, ShortTextsFollowTheExplanationSettingAndMode) {
+    ScratchDir::write("05046.bin", bin_bytes({{33326, "One"}}));
+    settings.explain = true;
+    ASSERT_TRUE(open_rule_text_file("05046.bin"));
+    capture(load_rule_texts);
+    settings.automated = true;
+    EXPECT_STREQ(rule_short_text(33326), "One");
+    EXPECT_STREQ(rule_short_text(33327), "");
+    settings.explain = false;
+    EXPECT_STREQ(rule_short_text(33326), "");
+    release_rule_texts();
+}
+
+// ---- 05046rl.csv
+
+TEST_F(ListFiles, LongTexts) {
+    const std::string prefix = "33331,F,S,-,\"";
+    const std::string cut_text(1023 - prefix.size(), 'a');  // fills the first piece
+    const std::string fill_prefix = "33332,F,S,-,\"";
+    const std::string full_text(1023 - fill_prefix.size() - 1, 'b');  // 1023 characters with the quote
+    ScratchDir::write("05046rl.csv",
+                      "33541,F,S,-,\"On the first line, taken for the header\"\n"
+                      "33326,F,S,-,\"Commas, inside, the quotes\"\r\n"
+                      "33327,F,S,\"fewer than four commas\"\n"
+                      "33327,F,S,-,\"After the short line\"\n"
+                      " 33328,F,S,-,unquoted\n" +
+                          prefix + cut_text + "33330,F,S,-,\"inside a longer line\"\n" +
+                          fill_prefix + full_text + "\"\n"
+                          "33333,F,S,-,\"After a line of exactly 1023\"\n"
+                          "33330,F,S,-,\"The real 33330\"\n"
+                          "33334,a,b,c,\"\n");
+    ASSERT_TRUE(run_files.long_texts.open("05046rl.csv"));
+    const std::pair<std::uint32_t, std::string> cases[] = {
+        {33326, "Commas, inside, the quotes"},
+        {33327, "After the short line"},
+        {33328, "unquoted"},
+        {33331, cut_text},
+        {33332, full_text},
+        {33333, "After a line of exactly 1023"},
+        {33330, "The real 33330"},
+        {33334, ""},
+        {33541, "Long Error Message not found for Rule 33541"},
+        {33326, "Commas, inside, the quotes"},
+    };
+    for (const auto& [rule, text] : cases) EXPECT_EQ(rule_long_text(rule), text) << rule;
+    run_files.long_texts.close();
+    EXPECT_STREQ(rule_long_text(33326), "Long Error Message not found for Rule 33326");
+}
+
+}  // namespace
+}  // namespace kavlo
