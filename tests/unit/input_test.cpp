@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -265,6 +266,30 @@ TEST_F(PrepareLine, WithStructureErrorsAllowedTheLineStillSplits) {
     prepare(numbered_columns(64));
     prepare("\n");
     for (unsigned i = 0; i < FIELD_COUNT; ++i) EXPECT_EQ(field_view(i), "") << i;
+}
+
+// Lines of junk, heavy in quotes and separators, with a few bytes of any value, in
+// every format: every field must stay inside the line buffer.
+TEST_F(PrepareLine, KeepsEveryFieldInsideTheBufferWhateverTheBytes) {
+    std::mt19937 random(46);
+    for (std::uint32_t format : {INPUT_COMMA, INPUT_TAB, INPUT_FIXED}) {
+        const char favoured[] = {'"', ',', ' ', 'a', '"', format == INPUT_TAB ? '\t' : ',', ' ', 'a'};
+        for (int n = 0; n < 100; ++n) {
+            std::string line(random() % (MAX_READ_CHARS + 1), ' ');
+            for (char& c : line) {
+                unsigned pick = random() % 128;
+                c = pick ? favoured[pick % 8] : static_cast<char>(random() % 255 + 1);
+            }
+            fresh_state();
+            settings.structure_errors_allowed = true;
+            prepare(line, format);
+            for (unsigned i = 0; i < FIELD_COUNT; ++i) {
+                std::string_view value = field_view(i);
+                ASSERT_GE(value.data(), line_buffer());
+                ASSERT_LE(value.data() + value.size(), line_buffer() + LINE_BUFFER_SIZE - 1);
+            }
+        }
+    }
 }
 
 // --- LineReader -----------------------------------------------------------------
