@@ -90,7 +90,11 @@ enum class ItemFailure { Allocating, Reallocating, Cleanup };
 // A step of 0 would never make room, so every list grows by at least one entry.
 std::uint32_t growth_step() { return std::max<std::uint32_t>(settings.allocation_step, 1); }
 
-bool fits_in_memory(std::uint32_t entries) { return entries <= SIZE_MAX / sizeof(char*); }
+// False when the array's size in bytes would wrap around (a 32-bit size_t).
+bool fits_in_memory(std::uint32_t entries) {
+    std::size_t bytes = std::size_t{entries} * sizeof(char*);
+    return bytes / sizeof(char*) == entries;
+}
 
 void allocate_items(StringList& list) {
     if (list.items != nullptr) forget_array(list.items);
