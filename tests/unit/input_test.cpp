@@ -224,6 +224,7 @@ TEST_F(PrepareLine, TakesTheInstitutionFromTheFirstLineOnly) {
 // when RECID's third character is 0.
 TEST_F(PrepareLine, EndsTheRunOnStructureErrors) {
     struct Case { const char* name; std::string text; std::uint32_t format; bool ends; };
+    fresh_state();  // the records are built from the field table
     const std::string record = test::csv_record();
     const std::string fixed = test::fixed_record();
     const Case cases[] = {
