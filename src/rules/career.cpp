@@ -1,6 +1,6 @@
 // Fields 17 to 24 and 59 to 62: the career-impact flags. Eight of them form a
 // family whose members, under METHOD 6 or 7, are X all together or not at all;
-// CAREER4 and CAREER6 to CAREER8 are no longer asked and must hold X.
+// CAREER4 and CAREER6 to CAREER8 must always hold X and are no members.
 #include <array>
 #include <cstdint>
 

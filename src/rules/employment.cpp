@@ -1,5 +1,5 @@
-// Fields 7 to 16: the leaver's employment. Each field carries its X code when
-// METHOD or EMPCIR says there is no employment to describe.
+// Fields 7 to 16: the leaver's employment. METHOD and EMPCIR decide whether each
+// field must, must not or should not hold its X code.
 #include <string_view>
 
 #include "checks/value_checks.h"
@@ -28,7 +28,7 @@ constexpr Rule makedo_table[] = {
      "If EMPCIR is coded (01-03 or 15) this field should NOT be coded XXXX."},
 };
 
-// SIC: no longer collected here, so always XXXX.
+// SIC: always XXXX, so an empty value fails the one rule too.
 constexpr Rule sic_table[] = {
     {33345, SEV_ERROR, not_x, "This field must be completed with XXXX."},
 };
@@ -136,7 +136,7 @@ constexpr Rule qualreq_table[] = {
     {33309, SEV_ERROR, empcir_demands_x_not_x, EMPCIR_X},
 };
 
-// EMPIMP: also discouraged when METHOD or QUALREQ says the question was not put.
+// EMPIMP: X is also expected, as warnings, under METHOD 3 or 4 and QUALREQ 4 or 8.
 constexpr Rule empimp_table[] = {
     {33310, SEV_ERROR, value_blank, COMPLETED},
     {33311, SEV_ERROR, not_listed, "This field must contain a valid code (1 - 3, 8 or X)"},

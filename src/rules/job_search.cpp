@@ -1,6 +1,6 @@
 // Fields 25 to 32: how the job was found and what the leaver did before it. The
-// six PREVCAT flags form a family like the career flags, and a PREVEMP of 4 (no
-// previous employment) forces every flag to 0.
+// six PREVCAT flags form a family like the career flags, and a PREVEMP of 4 forces
+// every flag to 0.
 #include <array>
 #include <cstdint>
 
