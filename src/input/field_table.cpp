@@ -90,7 +90,9 @@ char width_buffer[SEPARATED_VALUE_LIMIT + 1];
 
 std::string_view view_at(unsigned index, std::size_t limit) {
     const char* start = line_buffer() + field_table[index].position;
-    return {start, strnlen(start, limit)};
+    // memchr stops at the first terminator, so it never reads past the line buffer's last 0.
+    const void* end = std::memchr(start, '\0', limit);
+    return {start, end ? static_cast<std::size_t>(static_cast<const char*>(end) - start) : limit};
 }
 
 const char* copy_out(char* buffer, std::string_view value) {
