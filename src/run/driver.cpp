@@ -138,13 +138,16 @@ int finish(int argc, char** argv) {
     return run_counts.errors == 0 ? 1 : 0;
 }
 
-// Memory that cannot be had ends the run as internal error 6 wherever it ran out.
+// Memory that cannot be had ends the run as internal error 6 wherever it ran out;
+// if even its report cannot be written, the status still tells.
 int memory_exhausted() {
     try {
         internal_error(IERR_MEMORY);
     } catch (const RunExit& exit) {
         return exit.status;
+    } catch (const std::bad_alloc&) {
     }
+    return settings.automated ? static_cast<int>(IERR_MEMORY) : -1;
 }
 
 }  // namespace
