@@ -1,0 +1,65 @@
+#include "fuzz_support.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace kavlo::fuzz {
+
+namespace {
+
+fs::path scratch;
+
+void remove_scratch() {
+    std::error_code ignored;
+    fs::remove_all(scratch, ignored);
+}
+
+// Every run rewrites the information file several times, so a memory file system
+// doubles the inputs a second; TMPDIR, when set, still decides.
+fs::path scratch_parent() {
+    std::error_code failed;
+    if (!std::getenv("TMPDIR") && fs::is_directory("/dev/shm", failed)) return "/dev/shm";
+    return fs::temp_directory_path();
+}
+
+}  // namespace
+
+bool lay_scratch_with_kit(const char* target) {
+    scratch = scratch_parent() / ("kavlo-fuzz-" + std::string(target) + "-" + std::to_string(getpid()));
+    fs::create_directories(scratch);
+    bool complete = true;
+    for (const char* name : {"05046va.csv", "postcode.csv", "subjcode.csv", "05046rl.csv", "05046.bin"}) {
+        std::error_code failed;
+        fs::copy_file(fs::path(KAVLO_FUZZ_KIT) / name, scratch / name, fs::copy_options::overwrite_existing, failed);
+        if (failed) {
+            std::fprintf(stderr, "fuzz: kit file %s missing from %s\n", name, KAVLO_FUZZ_KIT);
+            complete = false;
+        }
+    }
+    std::atexit(remove_scratch);
+    if (!std::freopen("/dev/null", "w", stdout)) std::fprintf(stderr, "fuzz: stdout stays open\n");
+    return complete;
+}
+
+// fchdir rather than a saved path name: cheap enough for every input.
+InScratch::InScratch() : previous_(open(".", O_RDONLY | O_DIRECTORY)) {
+    if (previous_ < 0 || chdir(scratch.c_str()) != 0) {
+        std::perror("fuzz: cannot enter the scratch directory");
+        std::abort();
+    }
+}
+
+InScratch::~InScratch() {
+    if (fchdir(previous_) != 0) std::perror("fuzz: cannot leave the scratch directory");
+    close(previous_);
+}
+
+}  // namespace kavlo::fuzz
