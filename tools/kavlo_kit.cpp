@@ -1,4 +1,422 @@
 // The kit tool: builds 05046.bin from its readable source, and checks a kit directory.
+//
+//   kavlo-kit build-bin <source> <out.bin>
+//   kavlo-kit check <dir>
+//
+// Both report every problem they find, one line each on standard error, and exit 1
+// when there is any (build-bin then writes nothing); 2 for a bad command line.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
-int main(int, char**) { return 0; }
+#include "engine/rule_table.h"
+#include "input/field_table.h"
+#include "input/line.h"
+#include "input/line_reader.h"
+
+namespace fs = std::filesystem;
+using namespace kavlo;
+
+namespace {
+
+constexpr std::size_t SHORT_TEXT_BYTES = 32;
+constexpr std::size_t LONG_LINE_CHARS = 1023;  // what one read of 05046rl.csv takes
+
+// The fields whose rules look their value up in their own valid-entry list.
+constexpr unsigned list_fields[] = {
+    INSTID,   METHOD,   EMPCIR,   MODSTUDY, LOCEMP,   SOCTRAK,  EMPSIZE,  DURATION, QUALREQ,
+    EMPIMP,   CAREER1,  CAREER2,  CAREER3,  CAREER5,  JOBFND,   PREVEMP,  PREVCAT1, PREVCAT2,
+    PREVCAT3, PREVCAT4, PREVCAT5, PREVCAT6, NATSTUDY, PROFSOCT, INSTPROV, TYPEQUAL, SECINT1,
+    SECINT2,  SECINT3,  SECINT4,  SECINT5,  SECINT6,  SECINT7,  FUNDSTDY, TCHEMP,   TEACHSCT,
+    TEACHPHS, INTENT,   EMPCRSE,  EMSPNS1,  EMSPNS2,  EMSPNS3,  EMSPNS4,  EMSPNS5,  APRJAN,
+    NHSORG,   CAREER9,  CAREER10, CAREER11, CAREER12, SECINT9,  SIC2007,
+};
+
+// Problems are collected, not printed at once, so that a caller can tell whether
+// there were any before it acts.
+struct Problems {
+    std::vector<std::string> lines;
+
+    void add(const std::string& where, const std::string& what) { lines.push_back(where + ": " + what); }
+    void add(const std::string& file, unsigned line, const std::string& what) {
+        add(file + ":" + std::to_string(line), what);
+    }
+    bool any() const { return !lines.empty(); }
+    void print() const {
+        for (const std::string& line : lines) std::fprintf(stderr, "%s\n", line.c_str());
+    }
+};
+
+std::string rule_name(const RuleDef& row) {
+    return "rule " + std::to_string(row.rule) + " (field " + std::to_string(row.field) + " " +
+           field_table[row.field - 1].name + ")";
+}
+
+// ---- The readable source of 05046.bin: "NNNNN text", '#' comments, blank lines.
+
+struct ShortText {
+    std::uint32_t rule;
+    std::string text;
+    unsigned line;
+};
+
+bool blank_line(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
+
+std::optional<std::string> unprintable(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte > 0x7E) {
+            char what[64];
+            std::snprintf(what, sizeof what, "byte 0x%02X at text position %zu", byte, i + 1);
+            return std::string(what);
+        }
+    }
+    return std::nullopt;
+}
+
+// What is wrong with a text, if anything.
+std::optional<std::string> text_problem(const std::string& text) {
+    if (text.empty()) return "is empty";
+    if (text.size() > SHORT_TEXT_BYTES)
+        return "is " + std::to_string(text.size()) + " bytes long; at most 32 fit in 05046.bin";
+    if (auto bad = unprintable(text)) return "holds a character that is not printable ASCII (" + *bad + ")";
+    return std::nullopt;
+}
+
+// One line of the source. A bad text is reported but its rule still counts as
+// present; a line without a rule number is reported and yields nothing.
+std::optional<ShortText> parse_source_line(std::string_view line, unsigned number, const std::string& file,
+                                           Problems& problems) {
+    std::size_t digits = 0;
+    while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') ++digits;
+    if (digits == 0 || digits > 9 || (digits < line.size() && line[digits] != ' ')) {
+        problems.add(file, number, "expected a rule number, one space and the text");
+        return std::nullopt;
+    }
+    ShortText entry{static_cast<std::uint32_t>(std::stoul(std::string(line.substr(0, digits)))),
+                    std::string(line.substr(std::min(digits + 1, line.size()))), number};
+    if (auto problem = text_problem(entry.text))
+        problems.add(file, number, "the text of rule " + std::to_string(entry.rule) + " " + *problem);
+    return entry;
+}
+
+// The entries of the source file at path, reported under the name file; nullopt
+// when it cannot be read.
+std::optional<std::vector<ShortText>> read_source(const std::string& path, const std::string& file,
+                                                  Problems& problems) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        problems.add(file, "cannot be opened");
+        return std::nullopt;
+    }
+    std::vector<ShortText> texts;
+    unsigned number = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (blank_line(line) || line[0] == '#') continue;
+        if (auto entry = parse_source_line(line, number, file, problems)) texts.push_back(*entry);
+    }
+    return texts;
+}
+
+// Every text must name a rule of the rule table, once; every rule must have a text.
+void check_source_rules(const std::vector<ShortText>& texts, const std::string& file, Problems& problems) {
+    std::map<std::uint32_t, unsigned> first_line;
+    for (const ShortText& entry : texts) {
+        std::string rule = "rule " + std::to_string(entry.rule);
+        if (find_rule(entry.rule) == nullptr)
+            problems.add(file, entry.line, rule + " is not a rule of the rule table");
+        else if (auto [it, fresh] = first_line.emplace(entry.rule, entry.line); !fresh)
+            problems.add(file, entry.line, rule + " is listed again (first on line " +
+                                               std::to_string(it->second) + ")");
+    }
+    for (const RuleDef& row : rule_table)
+        if (first_line.count(row.rule) == 0) problems.add(file, "no short text for " + rule_name(row));
+}
+
+// The source's problems, reported under the name file.
+std::optional<std::vector<ShortText>> check_source(const std::string& path, const std::string& file,
+                                                   Problems& problems) {
+    std::optional<std::vector<ShortText>> texts = read_source(path, file, problems);
+    if (texts) check_source_rules(*texts, file, problems);
+    return texts;
+}
+
+void put_big_endian(std::string& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
+}
+
+// N, then the N rule numbers, then the N texts, each NUL-padded to 32 bytes (a text
+// of exactly 32 bytes has no terminator).
+std::string bin_image(const std::vector<ShortText>& texts) {
+    std::string image;
+    put_big_endian(image, static_cast<std::uint32_t>(texts.size()));
+    for (const ShortText& entry : texts) put_big_endian(image, entry.rule);
+    for (const ShortText& entry : texts) {
+        image += entry.text;
+        image.append(SHORT_TEXT_BYTES - entry.text.size(), '\0');
+    }
+    return image;
+}
+
+int build_bin(const std::string& source, const std::string& out) {
+    Problems problems;
+    std::optional<std::vector<ShortText>> texts = check_source(source, source, problems);
+    if (problems.any()) {
+        problems.print();
+        std::fprintf(stderr, "kavlo-kit: %zu problem(s) in %s; %s not written\n", problems.lines.size(),
+                     source.c_str(), out.c_str());
+        return 1;
+    }
+    std::string image = bin_image(*texts);
+    std::ofstream file(out, std::ios::binary | std::ios::trunc);
+    file.write(image.data(), static_cast<std::streamsize>(image.size()));
+    if (!file.flush()) {
+        std::fprintf(stderr, "kavlo-kit: cannot write %s\n", out.c_str());
+        return 1;
+    }
+    std::printf("kavlo-kit: wrote %zu short texts to %s\n", texts->size(), out.c_str());
+    return 0;
+}
+
+// ---- The kit check.
+
+struct ListLine {
+    std::string abbrev;
+    std::string code;
+    unsigned line;
+};
+
+// Reads a list file as the program's loaders do: pieces of at most MAX_READ_CHARS
+// characters, each split into the three reference columns by the data splitter.
+// Lines that the loaders would pass over are reported; the others are returned.
+std::vector<ListLine> read_list_file(const fs::path& path, Problems& problems) {
+    std::vector<ListLine> lines;
+    std::string file = path.filename().string();
+    LineReader reader;
+    if (!reader.open(path.string())) {
+        problems.add(file, "missing or cannot be opened");
+        return lines;
+    }
+    FLD columns[3] = {};
+    unsigned number = 0;
+    bool continued = false;
+    while (reader.read_line(line_buffer(), MAX_READ_CHARS)) {
+        ++number;
+        std::size_t length = std::strlen(line_buffer());
+        bool cut = length == MAX_READ_CHARS && line_buffer()[length - 1] != '\n';
+        if (cut && !continued) problems.add(file, number, "longer than 4094 characters; it is read in pieces");
+        continued = cut;
+        int found = split_csv(columns, 3);
+        if (found == -1)
+            problems.add(file, number, "malformed quotes: a closing double quote must end its column");
+        else if (found < 3)
+            problems.add(file, number, "fewer than three columns (name, code, description)");
+        else
+            lines.push_back({line_buffer() + columns[0].position, line_buffer() + columns[1].position, number});
+    }
+    return lines;
+}
+
+bool has_field(const std::string& name) {
+    for (const FLD& field : field_table)
+        if (name == field.name) return true;
+    return false;
+}
+
+// Codes are compared exactly, so an empty code or one with spaces around it is a
+// slip; in 05046va.csv a name that no field has sends its code nowhere.
+void check_list_codes(const std::vector<ListLine>& lines, const std::string& file, bool names_fields,
+                      Problems& problems) {
+    for (const ListLine& entry : lines) {
+        if (names_fields && !has_field(entry.abbrev))
+            problems.add(file, entry.line, "\"" + entry.abbrev + "\" is not the name of a field");
+        if (entry.code.empty())
+            problems.add(file, entry.line, "the code (column 2) is empty");
+        else if (entry.code.front() == ' ' || entry.code.back() == ' ')
+            problems.add(file, entry.line, "the code \"" + entry.code + "\" has a space before or after it");
+    }
+}
+
+void check_list_fields(const std::vector<ListLine>& entries, Problems& problems) {
+    for (unsigned index : list_fields) {
+        bool listed = false;
+        for (const ListLine& entry : entries) listed = listed || entry.abbrev == field_table[index].name;
+        if (!listed)
+            problems.add("05046va.csv", "no code for field " + std::to_string(index + 1) + " " +
+                                            field_table[index].name + ", whose rules look values up in its list");
+    }
+}
+
+std::uint32_t big_endian_at(const std::string& bytes, std::size_t offset) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[offset + i]);
+    return value;
+}
+
+// The text of each rule in 05046.bin, the first entry of a rule winning; nullopt
+// when the file cannot hold what its count announces.
+std::optional<std::map<std::uint32_t, std::string>> read_bin(const fs::path& path, Problems& problems) {
+    std::map<std::uint32_t, std::string> texts;
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string file = "05046.bin";
+    if (bytes.size() < 4) {
+        problems.add(file, "too short to hold its count of texts");
+        return std::nullopt;
+    }
+    std::uint64_t n = big_endian_at(bytes, 0);
+    if (bytes.size() < 4 + n * (4 + SHORT_TEXT_BYTES)) {
+        problems.add(file, "announces " + std::to_string(n) + " texts but is only " +
+                               std::to_string(bytes.size()) + " bytes long");
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        std::uint32_t rule = big_endian_at(bytes, 4 + 4 * i);
+        const char* text = bytes.data() + 4 + 4 * n + SHORT_TEXT_BYTES * i;
+        std::string entry = "entry " + std::to_string(i + 1) + ": rule " + std::to_string(rule);
+        if (find_rule(rule) == nullptr) problems.add(file, entry + " is not a rule of the rule table");
+        else if (texts.count(rule)) problems.add(file, entry + " is listed again; its first text is used");
+        else texts.emplace(rule, std::string(text, strnlen(text, SHORT_TEXT_BYTES)));
+    }
+    return texts;
+}
+
+void check_bin_texts(const fs::path& bin, Problems& problems) {
+    std::optional<std::map<std::uint32_t, std::string>> texts = read_bin(bin, problems);
+    if (!texts) return;
+    for (const RuleDef& row : rule_table) {
+        auto it = texts->find(row.rule);
+        if (it == texts->end()) problems.add("05046.bin", "no short text for " + rule_name(row));
+        else if (it->second.empty()) problems.add("05046.bin", "empty short text for " + rule_name(row));
+    }
+}
+
+// A kit directory holds 05046.bin, or its source short_texts.txt, or both.
+void check_short_texts(const fs::path& dir, Problems& problems) {
+    fs::path bin = dir / "05046.bin", source = dir / "short_texts.txt";
+    if (!fs::exists(bin) && !fs::exists(source))
+        problems.add("05046.bin", "missing, and no short_texts.txt to build it from");
+    if (fs::exists(source)) check_source(source.string(), source.filename().string(), problems);
+    if (fs::exists(bin)) check_bin_texts(bin, problems);
+}
+
+// A rule line as the program reads it: the number at its start, and the fifth
+// column (after the fourth comma) in double quotes. Returns the rule of a line with
+// a usable text; any other line is reported.
+std::optional<std::uint32_t> parse_long_text_line(std::string line, unsigned number, Problems& problems) {
+    const std::string file = "05046rl.csv";
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line[start] < '0' || line[start] > '9') {
+        problems.add(file, number, "does not start with a rule number");
+        return std::nullopt;
+    }
+    std::uint32_t rule = static_cast<std::uint32_t>(std::strtoul(line.c_str(), nullptr, 10));
+    std::size_t comma = std::string::npos;
+    for (int i = 0; i < 4; ++i) {
+        comma = line.find(',', comma == std::string::npos ? 0 : comma + 1);
+        if (comma == std::string::npos) {
+            problems.add(file, number, "fewer than five columns: the long text follows the fourth comma");
+            return std::nullopt;
+        }
+    }
+    std::string_view text = std::string_view(line).substr(comma + 1);
+    if (text.size() < 2 || text.front() != '"' || text.back() != '"') {
+        problems.add(file, number, "the long text (fifth column) must be enclosed in double quotes");
+        return std::nullopt;
+    }
+    if (text.size() == 2) {
+        problems.add(file, number, "the long text of rule " + std::to_string(rule) + " is empty");
+        return std::nullopt;
+    }
+    return rule;
+}
+
+void check_long_texts(const fs::path& dir, Problems& problems) {
+    const std::string file = "05046rl.csv";
+    LineReader reader;
+    if (!reader.open((dir / file).string())) {
+        problems.add(file, "missing or cannot be opened");
+        return;
+    }
+    std::map<std::uint32_t, unsigned> first_line;
+    char line[LONG_LINE_CHARS + 1];
+    unsigned number = 0;
+    bool continued = false;
+    while (reader.read_line(line, LONG_LINE_CHARS)) {
+        ++number;
+        std::size_t length = std::strlen(line);
+        bool cut = length == LONG_LINE_CHARS && line[length - 1] != '\n';
+        bool piece = continued;
+        continued = cut;
+        if (piece) continue;
+        if (cut) problems.add(file, number, "longer than 1023 characters; the rest is not read");
+        if (number == 1) continue;  // the header
+        std::optional<std::uint32_t> rule = parse_long_text_line(line, number, problems);
+        if (!rule) continue;
+        if (find_rule(*rule) == nullptr)
+            problems.add(file, number, "rule " + std::to_string(*rule) + " is not a rule of the rule table");
+        else if (auto [it, fresh] = first_line.emplace(*rule, number); !fresh)
+            problems.add(file, number, "rule " + std::to_string(*rule) + " is listed again (first on line " +
+                                           std::to_string(it->second) + ")");
+    }
+    for (const RuleDef& row : rule_table)
+        if (first_line.count(row.rule) == 0) problems.add(file, "no long text for " + rule_name(row));
+}
+
+int check_kit(const fs::path& dir) {
+    if (!fs::is_directory(dir)) {
+        std::fprintf(stderr, "kavlo-kit: %s is not a directory\n", dir.string().c_str());
+        return 1;
+    }
+    Problems problems;
+    std::vector<ListLine> entries = read_list_file(dir / "05046va.csv", problems);
+    check_list_codes(entries, "05046va.csv", true, problems);
+    check_list_fields(entries, problems);
+    std::vector<ListLine> postcodes = read_list_file(dir / "postcode.csv", problems);
+    check_list_codes(postcodes, "postcode.csv", false, problems);
+    if (postcodes.empty() && fs::exists(dir / "postcode.csv"))
+        problems.add("postcode.csv", "holds no outward code, so no postcode of LOCEMP can pass");
+    check_list_codes(read_list_file(dir / "subjcode.csv", problems), "subjcode.csv", false, problems);
+    check_short_texts(dir, problems);
+    check_long_texts(dir, problems);
+    if (problems.any()) {
+        problems.print();
+        std::fprintf(stderr, "kavlo-kit: %zu problem(s) in the kit in %s\n", problems.lines.size(),
+                     dir.string().c_str());
+        return 1;
+    }
+    std::printf("kavlo-kit: the kit in %s is complete (%zu valid entries, %zu outward postcodes, %u rules)\n",
+                dir.string().c_str(), entries.size(), postcodes.size(), RULE_COUNT);
+    return 0;
+}
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: kavlo-kit build-bin <source> <out.bin>   build 05046.bin from its readable source\n"
+                 "       kavlo-kit check <dir>                    check the reference kit in a directory\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    reset_field_table();
+    reset_rule_table();
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 3 && args[0] == "build-bin") return build_bin(args[1], args[2]);
+    if (args.size() == 2 && args[0] == "check") return check_kit(args[1]);
+    return usage();
+}
