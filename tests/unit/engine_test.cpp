@@ -2,7 +2,9 @@
 // error line carries of the record key and the value.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -119,22 +121,42 @@ TEST_F(Dispatch, SkipMarksSelectTheFields) {
     }
 }
 
-std::string read_back(const std::string& name, OutputFile& file = run_files.error_file) {
-    file.close();
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+// An output file of the run opened on a file of its own in the temporary directory,
+// read back and removed.
+class Capture {
+public:
+    explicit Capture(OutputFile& file) : file_(file) {
+        path_ = std::filesystem::temp_directory_path() /
+                ("kavlo_engine_test_" + std::to_string(std::random_device{}()));
+        opened_ = file_.open(path_.string());
+    }
+    ~Capture() {
+        file_.close();
+        std::filesystem::remove(path_);
+    }
+    bool opened() const { return opened_; }
+    std::string text() {
+        file_.close();
+        std::ifstream in(path_, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+private:
+    OutputFile& file_;
+    std::filesystem::path path_;
+    bool opened_ = false;
+};
 
 // The key is LRNID at its 13 declared characters and the value text at most 127.
 TEST_F(Dispatch, ErrorLineCarriesTheKeyAtWidthAndTheValueCut) {
-    const std::string name = "engine_test_cut.err";
-    ASSERT_TRUE(run_files.error_file.open(name));
+    Capture error_file(run_files.error_file);
+    ASSERT_TRUE(error_file.opened());
     run_state.line_number = 7;
     test::use_line(test::csv_record({{INSTID, std::string(200, 'A')}, {LRNID, "1234567890128EXTRA"}}));
     EXPECT_EQ(validate(INSTID), 33328u);
-    EXPECT_EQ(read_back(name), "00000007 1234567890128    002 INSTID   033328 0099  <" +
+    EXPECT_EQ(error_file.text(), "00000007 1234567890128    002 INSTID   033328 0099  <" +
                                    std::string(127, 'A') + ">" + std::string(24, ' ') + "\r\n");
 }
 
@@ -150,12 +172,12 @@ TEST_F(Dispatch, FullTextFormsBracketAtMost41Characters) {
         test::fresh_state();
         test::load_fixture_lists();
         settings.output_format = OUTPUT_COMMA_TEXT;
-        const std::string name = "engine_test_bracket.err";
-        ASSERT_TRUE(run_files.error_file.open(name));
+        Capture error_file(run_files.error_file);
+        ASSERT_TRUE(error_file.opened());
         run_state.line_number = 1;
         test::use_line(test::csv_record({{INSTID, std::string(length, 'A')}}));
         validate(INSTID);
-        EXPECT_EQ(read_back(name),
+        EXPECT_EQ(error_file.text(),
                   "00000001,\"1234567890128\",002,INSTID,033328,0099,\"" + bracketed +
                       "\",\"This field must contain a valid code as detailed in the coding manual.\"\r\n")
             << length;
@@ -192,12 +214,12 @@ TEST_F(Dispatch, RecordOutputMasksOrPadsEachField) {
         if (!c.applies) field_table[MAKEDO].applies = [](int) { return 0; };
         test::use_line(test::csv_record());
         line_state.record_type = c.record_type;
-        const std::string name = "engine_test_record.txt";
-        ASSERT_TRUE(run_files.record_output.open(name));
+        Capture record_output(run_files.record_output);
+        ASSERT_TRUE(record_output.opened());
         current_field_index = MAKEDO;
         run_state.field_result = c.field_result;
         write_field_record();
-        EXPECT_EQ(read_back(name, run_files.record_output), c.written) << c.what;
+        EXPECT_EQ(record_output.text(), c.written) << c.what;
     }
 }
 
