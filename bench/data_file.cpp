@@ -72,17 +72,18 @@ std::string join_fixed(const std::vector<std::string>& values) {
     return line;
 }
 
-}  // namespace
-
-const char* layout_name(Layout layout) { return layout == Layout::comma ? "csv" : "fixed"; }
-
 std::string data_record(std::uint64_t k, Layout layout) {
     std::vector<std::string> values = record_values(k);
     return layout == Layout::fixed ? join_fixed(values) : join_comma(values, is_quoted(k, layout));
 }
 
+}  // namespace
+
+const char* layout_name(Layout layout) { return layout == Layout::comma ? "csv" : "fixed"; }
+
 DataFileCounts write_data_file(const std::string& path, std::uint64_t records, Layout layout) {
     DataFileCounts counts;
+    reset_field_table();
     std::FILE* out = std::fopen(path.c_str(), "wb");
     if (!out) return counts;
     for (std::uint64_t k = 0; k < records; ++k) {

@@ -16,11 +16,9 @@ struct DataFileCounts {
     std::uint64_t bytes = 0;
 };
 
-// One record of the file: the k-th, as write_data_file writes it, without a line end.
-std::string data_record(std::uint64_t k, Layout layout);
-
 // Writes `records` lines ending in CR LF; returns what it wrote (records 0 when the
-// file cannot be written).
+// file cannot be written). Resets the field table, whose declared widths lay out
+// the fixed-length records.
 DataFileCounts write_data_file(const std::string& path, std::uint64_t records, Layout layout);
 
 const char* layout_name(Layout layout);
