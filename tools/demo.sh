@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds the program, lays the sample kit and the sample data in build/demo, and
+# validates the comma-separated sample there: the console summary of a real run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+cmake --preset default
+cmake --build --preset default
+
+demo=build/demo
+rm -rf "$demo"
+mkdir -p "$demo"
+cp build/kit/* examples/* "$demo"/
+cd "$demo"
+
+echo
+echo "== kavlo-validate sample.csv, in $(pwd)"
+status=0
+../kavlo-validate sample.csv || status=$?
+
+# The program exits 1 when it found no error and 0 when it found some.
+case $status in
+0) echo "Exit status 0: errors were found." ;;
+1) echo "Exit status 1: no errors were found." ;;
+*) echo "kavlo-validate failed with exit status $status." >&2; exit "$status" ;;
+esac
+echo
+echo "The errors are listed in $(pwd)/05046.err; the counts and arguments of the run in 05046.INF."
+echo "Try also, in that directory:"
+echo "  ../kavlo-validate sample.csv -x -w0       short rule texts, and warnings too"
+echo "  ../kavlo-validate sample_fixed.txt -tf    the fixed-length sample"
+echo "  ../kavlo-validate sample_structure_error.csv"
