@@ -36,10 +36,10 @@ def lrnid(first_twelve):
     return first_twelve + str(0 if r == 0 else 10 - r)
 
 
-def fields(spec):
-    """Values from a compact spec: 'NAME=value' pairs, and runs of names sharing one value."""
+def fields(pairs):
+    """Values from (names, value) pairs, the names separated by spaces sharing one value."""
     values = {}
-    for names, value in spec:
+    for names, value in pairs:
         for name in names.split():
             values[name] = value
     return values
