@@ -12,7 +12,6 @@ struct RunState {
     std::time_t start_time = 0;
     std::time_t end_time = 0;
     std::uint32_t field_result = 0;  // automated mode: what validate_field returned
-    bool switches_read = false;      // the information file has a name only after set-up
 };
 
 extern RunState run_state;
