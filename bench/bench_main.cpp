@@ -6,8 +6,8 @@
 //                                 [--scratch=DIR] [benchmark flags]
 //
 // It lays the kit and two data files of N records (default 200000; comma-separated
-// and fixed-length, a quarter of the records faulty) in a scratch directory and
-// measures, in records per second:
+// and fixed-length, a quarter of the records faulty, INSTID the kit's first) in a
+// scratch directory and measures, in records per second:
 //   floor         LineReader and split_csv / split_fixed on the line buffer, nothing else
 //   prepare_line  the same with prepare_line's checks (characters, checksum, counts)
 //   default       run_program over the file, no switches but -e0
@@ -319,9 +319,12 @@ bool lay_scratch() {
             std::fprintf(stderr, "warning: cannot lay %s from %s: %s\n", name, options.kit.string().c_str(),
                          failed.message().c_str());
     }
+    std::string institution = kavlo::bench::kit_institution((options.kit / "05046va.csv").string());
+    if (institution.empty()) institution = "1234";
     for (Layout layout : layouts) {
         fs::path path = options.scratch / data_name(layout);
-        if (kavlo::bench::write_data_file(path.string(), options.records, layout).records != options.records) {
+        if (kavlo::bench::write_data_file(path.string(), options.records, layout, institution).records !=
+            options.records) {
             std::fprintf(stderr, "cannot write %s\n", path.string().c_str());
             return false;
         }

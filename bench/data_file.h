@@ -18,8 +18,12 @@ struct DataFileCounts {
 
 // Writes `records` lines ending in CR LF; returns what it wrote (records 0 when the
 // file cannot be written). Resets the field table, whose declared widths lay out
-// the fixed-length records.
-DataFileCounts write_data_file(const std::string& path, std::uint64_t records, Layout layout);
+// the fixed-length records. Kits list different institutions, so INSTID is given.
+DataFileCounts write_data_file(const std::string& path, std::uint64_t records, Layout layout,
+                               const std::string& institution = "1234");
+
+// The first INSTID code of a kit's 05046va.csv, or "" when it has none.
+std::string kit_institution(const std::string& valid_entries_path);
 
 const char* layout_name(Layout layout);
 

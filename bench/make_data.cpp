@@ -1,6 +1,6 @@
 // kavlo-bench-data: writes the benchmark's data file on its own, for runs of the
 // program from the command line.
-//   kavlo-bench-data <file> [records (200000)] [csv|fixed]
+//   kavlo-bench-data <file> [records (200000)] [csv|fixed] [INSTID code (1234)]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,12 +10,12 @@
 int main(int argc, char** argv) {
     using namespace kavlo::bench;
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <file> [records] [csv|fixed]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <file> [records] [csv|fixed] [institution]\n", argv[0]);
         return 2;
     }
     std::uint64_t records = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 200000;
     Layout layout = argc > 3 && std::strcmp(argv[3], "fixed") == 0 ? Layout::fixed : Layout::comma;
-    DataFileCounts counts = write_data_file(argv[1], records, layout);
+    DataFileCounts counts = write_data_file(argv[1], records, layout, argc > 4 ? argv[4] : "1234");
     if (counts.records != records) {
         std::fprintf(stderr, "cannot write %s\n", argv[1]);
         return 1;
