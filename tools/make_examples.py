@@ -6,8 +6,8 @@
     examples/sample_structure_error.csv  a short file whose fourth line has lost a field
 
 Each record is built from one of a few valid leavers' stories and changed where it
-is meant to break a rule; the rule it breaks is named beside it. Every value is
-checked against the sample kit in kit/.
+is meant to break a rule; the rule it breaks is named beside it. The codes are
+those of the sample kit in kit/: the valid records pass every rule with it.
 """
 import os
 
