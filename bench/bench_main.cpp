@@ -272,13 +272,12 @@ void print_table(const TableReporter& reporter) {
         for (const CaseInfo& info : cases) {
             std::string key = case_key(info, layout);
             auto rate = reporter.rates.find(key);
-            Peak peak = spawn_peak(key);
-            if (peak.idle_kib >= 0) idle = peak.idle_kib;
             if (rate == reporter.rates.end()) {
-                std::printf("%-14s %-6s %12s %10s %10ld\n", info.name, kavlo::bench::layout_name(layout), "n/a", "",
-                            peak.kib);
+                std::printf("%-14s %-6s %12s\n", info.name, kavlo::bench::layout_name(layout), "n/a");
                 continue;
             }
+            Peak peak = spawn_peak(key);
+            if (peak.idle_kib >= 0) idle = peak.idle_kib;
             double slower = floor == reporter.rates.end() ? 0 : floor->second / rate->second;
             std::printf("%-14s %-6s %12.0f %9.1fx %10ld\n", info.name, kavlo::bench::layout_name(layout),
                         rate->second, slower, peak.kib);
