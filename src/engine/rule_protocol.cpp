@@ -89,4 +89,12 @@ bool method_6_7_member_x_not_x(const Subject& s) {
     return method_is_6_7() && s.another_member_is_x() && !s.is_x();
 }
 
+bool modstudy_is_1_2() { return is_one_of(modstudy(), {"1", "2"}); }
+bool modstudy_is_3() { return modstudy() == "3"; }
+bool modstudy_1_2_is_x(const Subject& s) { return modstudy_is_1_2() && s.is_x(); }
+bool modstudy_3_not_x(const Subject& s) { return modstudy_is_3() && !s.is_x(); }
+bool modstudy_1_2_method_1_2_5_is_x(const Subject& s) {
+    return modstudy_is_1_2() && method_is_1_2_5() && s.is_x();
+}
+
 }  // namespace kavlo

@@ -90,6 +90,15 @@ bool not_x(const Subject& s);
 bool empcir_01_03_15_method_1_2_5_is_x(const Subject& s);  // forbidding rule of the flag families
 bool method_6_7_member_x_not_x(const Subject& s);  // METHOD 6/7, another member X, and not X
 
+// Whether and how the leaver studies further (MODSTUDY), which the further-study
+// fields follow: 1 or 2 forbids their X code, 3 demands it.
+inline std::string_view modstudy() { return field_view(MODSTUDY); }
+bool modstudy_is_1_2();
+bool modstudy_is_3();
+bool modstudy_1_2_is_x(const Subject& s);
+bool modstudy_3_not_x(const Subject& s);
+bool modstudy_1_2_method_1_2_5_is_x(const Subject& s);
+
 // The members of a family other than `self`, in the family's (field) order: what
 // a member's family rule reads through FieldRules::members.
 template <std::size_t N>
