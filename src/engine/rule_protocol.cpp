@@ -97,4 +97,10 @@ bool modstudy_1_2_method_1_2_5_is_x(const Subject& s) {
     return modstudy_is_1_2() && method_is_1_2_5() && s.is_x();
 }
 
+bool method_is_1_2_5_7() { return is_one_of(method(), {"1", "2", "5", "6", "7"}); }
+bool method_1_2_5_7_member_x_not_x(const Subject& s) {
+    return method_is_1_2_5_7() && s.another_member_is_x() && !s.is_x();
+}
+bool not_free_text_nor_x(const Subject& s) { return !check_free_text() && !s.is_x(); }
+
 }  // namespace kavlo

@@ -99,6 +99,12 @@ bool modstudy_1_2_is_x(const Subject& s);
 bool modstudy_3_not_x(const Subject& s);
 bool modstudy_1_2_method_1_2_5_is_x(const Subject& s);
 
+// Under METHOD 1, 2 or 5 to 7 the sponsorship flags are X together or not at all.
+// The employer's name is free text or its X code, as the employment texts are.
+bool method_is_1_2_5_7();  // "1", "2", "5", "6" or "7"
+bool method_1_2_5_7_member_x_not_x(const Subject& s);  // and another member X, and not X
+bool not_free_text_nor_x(const Subject& s);  // check_free_text fails and not the X code
+
 // The members of a family other than `self`, in the family's (field) order: what
 // a member's family rule reads through FieldRules::members.
 template <std::size_t N>

@@ -1,5 +1,6 @@
 #include "unit/support.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <vector>
@@ -100,6 +101,17 @@ void load_fixture_lists() {
 std::uint32_t run_handler(unsigned field_index) {
     current_field_index = field_index;
     return field_table[field_index].handler();
+}
+
+std::uint32_t field_outcome(unsigned field_index, Overrides overrides,
+                            std::initializer_list<std::uint32_t> ignored, std::uint32_t format) {
+    fresh_state();
+    for (std::uint32_t rule : ignored) ignore_rule(rule);
+    std::string line = format == INPUT_FIXED ? fixed_record(overrides) : csv_record(overrides);
+    if (format == INPUT_TAB) std::replace(line.begin(), line.end(), ',', '\t');
+    use_line(line, format);
+    load_fixture_lists();
+    return run_handler(field_index);
 }
 
 }  // namespace kavlo::test

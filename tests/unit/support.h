@@ -32,4 +32,11 @@ void load_fixture_lists();
 // in kavlo::severity.
 std::uint32_t run_handler(unsigned field_index);
 
+// The fixture record with the overrides, in the given layout (a tab-separated line
+// is the comma-separated one with tabs), validated for one field after a fresh state
+// with the fixture lists and the given rules ignored: its rule number or 0.
+std::uint32_t field_outcome(unsigned field_index, Overrides overrides,
+                            std::initializer_list<std::uint32_t> ignored = {},
+                            std::uint32_t format = INPUT_COMMA);
+
 }  // namespace kavlo::test

@@ -1,0 +1,118 @@
+// The rules of fields 47 to 49: TCHEMP, and TEACHSCT and TEACHPHS, which follow it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/rule_protocol.h"
+#include "rules/rule_sets.h"
+#include "unit/support.h"
+
+namespace kavlo {
+namespace {
+
+struct Case {
+    const char* what;
+    test::Overrides values;
+    unsigned field;
+    std::vector<std::uint32_t> ignored;
+    std::uint32_t rule;
+};
+
+// The fixture record holds METHOD 1, LOCEMP AB1 2CD, TCHEMP 1 and TEACHSCT and
+// TEACHPHS X.
+const Case cases[] = {
+    {"blank TCHEMP", {{TCHEMP, ""}}, TCHEMP, {}, 33456},
+    {"blank TCHEMP, METHOD 8", {{TCHEMP, ""}, {METHOD, "8"}}, TCHEMP, {}, 33456},
+    {"blank TCHEMP, 33456 ignored", {{TCHEMP, ""}}, TCHEMP, {33456}, 33457},
+    {"unlisted TCHEMP", {{TCHEMP, "4"}}, TCHEMP, {}, 33457},
+    {"lower-case x, METHOD 8", {{TCHEMP, "x"}, {METHOD, "8"}}, TCHEMP, {}, 33457},
+    {"METHOD 8, TCHEMP 1", {{METHOD, "8"}}, TCHEMP, {}, 33458},
+    {"METHOD 9, TCHEMP 3", {{METHOD, "9"}, {TCHEMP, "3"}}, TCHEMP, {}, 33458},
+    {"METHOD 8, TCHEMP X", {{METHOD, "8"}, {TCHEMP, "X"}}, TCHEMP, {}, 0},
+    {"METHOD 8, 33458 ignored", {{METHOD, "8"}}, TCHEMP, {33458}, 0},
+    {"METHOD 5, TCHEMP X", {{METHOD, "5"}, {TCHEMP, "X"}}, TCHEMP, {}, 33541},
+    {"METHOD 1, TCHEMP X", {{TCHEMP, "X"}}, TCHEMP, {}, 33541},
+    {"METHOD 7, TCHEMP X", {{METHOD, "7"}, {TCHEMP, "X"}}, TCHEMP, {}, 33541},
+    {"METHOD 0, TCHEMP X", {{METHOD, "0"}, {TCHEMP, "X"}}, TCHEMP, {}, 0},
+    {"METHOD ' 5', TCHEMP X", {{METHOD, " 5"}, {TCHEMP, "X"}}, TCHEMP, {}, 0},
+
+    {"blank TEACHSCT", {{TEACHSCT, ""}}, TEACHSCT, {}, 33459},
+    {"blank TEACHSCT, 33459 ignored", {{TEACHSCT, ""}}, TEACHSCT, {33459}, 33460},
+    {"unlisted TEACHSCT", {{TEACHSCT, "5"}}, TEACHSCT, {}, 33460},
+    {"METHOD 9, TCHEMP 1, TEACHSCT 2", {{METHOD, "9"}, {TEACHSCT, "2"}}, TEACHSCT, {}, 33461},
+    {"the same, 33461 ignored", {{METHOD, "9"}, {TEACHSCT, "2"}}, TEACHSCT, {33461}, 33463},
+    {"TCHEMP 9, TEACHSCT 2", {{TCHEMP, "9"}, {TEACHSCT, "2"}}, TEACHSCT, {}, 33463},
+    {"TCHEMP 2, TEACHSCT 2", {{TCHEMP, "2"}, {TEACHSCT, "2"}}, TEACHSCT, {}, 33463},
+    {"TCHEMP X, TEACHSCT 1", {{TCHEMP, "X"}, {TEACHSCT, "1"}}, TEACHSCT, {}, 33463},
+    {"TCHEMP 9, TEACHSCT X", {{TCHEMP, "9"}}, TEACHSCT, {}, 0},
+    {"TCHEMP 3, TEACHSCT 2", {{TCHEMP, "3"}, {TEACHSCT, "2"}}, TEACHSCT, {}, 0},
+    {"TCHEMP x, TEACHSCT 2", {{TCHEMP, "x"}, {TEACHSCT, "2"}}, TEACHSCT, {}, 0},
+    {"blank TCHEMP, TEACHSCT 2", {{TCHEMP, ""}, {TEACHSCT, "2"}}, TEACHSCT, {}, 0},
+    {"blank TCHEMP, TEACHSCT X", {{TCHEMP, ""}}, TEACHSCT, {}, 0},
+
+    {"blank TEACHPHS", {{TEACHPHS, ""}}, TEACHPHS, {}, 33464},
+    {"blank TEACHPHS, 33464 ignored", {{TEACHPHS, ""}}, TEACHPHS, {33464}, 33465},
+    {"unlisted TEACHPHS", {{TEACHPHS, "0"}}, TEACHPHS, {}, 33465},
+    {"METHOD 8, TEACHPHS 1", {{METHOD, "8"}, {TEACHPHS, "1"}}, TEACHPHS, {}, 33466},
+    {"the same, 33466 ignored", {{METHOD, "8"}, {TEACHPHS, "1"}}, TEACHPHS, {33466}, 33468},
+    {"TCHEMP 3, TEACHPHS X", {{TCHEMP, "3"}}, TEACHPHS, {}, 33467},
+    {"TCHEMP 3, TEACHPHS X, LOCEMP BT1 2AB", {{TCHEMP, "3"}, {LOCEMP, "BT1 2AB"}}, TEACHPHS, {},
+     33467},
+    {"TCHEMP 3, TEACHPHS X, LOCEMP 8826", {{TCHEMP, "3"}, {LOCEMP, "8826"}}, TEACHPHS, {}, 33467},
+    {"TCHEMP 3, TEACHPHS 4", {{TCHEMP, "3"}, {TEACHPHS, "4"}}, TEACHPHS, {}, 0},
+    {"TCHEMP 1, TEACHPHS 2", {{TEACHPHS, "2"}}, TEACHPHS, {}, 33468},
+    {"METHOD 8, TCHEMP X, TEACHPHS X", {{METHOD, "8"}, {TCHEMP, "X"}}, TEACHPHS, {}, 0},
+    {"blank TCHEMP, TEACHPHS 2", {{TCHEMP, ""}, {TEACHPHS, "2"}}, TEACHPHS, {}, 0},
+};
+
+TEST(TeachingRules, ReportTheFirstRuleBrokenAndNotIgnored) {
+    for (const Case& c : cases) {
+        test::fresh_state();
+        for (std::uint32_t rule : c.ignored) ignore_rule(rule);
+        test::use_line(test::csv_record(c.values));
+        test::load_fixture_lists();
+        EXPECT_EQ(test::run_handler(c.field), c.rule) << c.what;
+        EXPECT_EQ(severity, c.rule == 0 ? SEV_NONE : SEV_ERROR) << c.what;
+    }
+}
+
+// With TCHEMP 3 a TEACHSCT of X is allowed only for a job in Northern Ireland: the
+// code 8826, or a LOCEMP that begins BT in the line as it stands.
+TEST(TeachingRules, SectorMayBeXOnlyInNorthernIreland) {
+    const struct {
+        const char* locemp;
+        std::uint32_t rule;
+    } cases[] = {
+        {"AB1 2CD", 33462}, {"BT1 2AB", 0},     {"BT99", 0},      {"BT", 0},
+        {"8826", 0},        {"bt1 2ab", 33462}, {"88260", 33462}, {"B", 33462},
+        {"", 33462},        {"XXXXXXXX", 33462},
+    };
+    for (std::uint32_t format : {INPUT_COMMA, INPUT_TAB, INPUT_FIXED}) {
+        for (const auto& c : cases) {
+            const test::Overrides values = {{TCHEMP, "3"}, {LOCEMP, c.locemp}};
+            EXPECT_EQ(test::field_outcome(TEACHSCT, values, {}, format), c.rule)
+                << "LOCEMP '" << c.locemp << "', format " << format;
+        }
+    }
+}
+
+TEST(TeachingRules, MessagesKeepTheirOwnSpacing) {
+    EXPECT_EQ(test::field_outcome(TEACHSCT, {{TCHEMP, "9"}, {TEACHSCT, "2"}}), 33463u);
+    EXPECT_STREQ(rule_message(), "If TCHEMP is coded (1, 2,  9 or X) this field must be coded X.");
+    EXPECT_EQ(test::field_outcome(TEACHPHS, {{TCHEMP, "9"}, {TEACHPHS, "2"}}), 33468u);
+    EXPECT_STREQ(rule_message(), "If TCHEMP is coded (1, 2, 9 or X) this field must be coded X.");
+}
+
+TEST(TeachingRules, TheFixtureRecordPassesInEveryLayout) {
+    for (std::uint32_t format : {INPUT_COMMA, INPUT_TAB, INPUT_FIXED}) {
+        for (unsigned field = TCHEMP; field <= TEACHPHS; ++field) {
+            EXPECT_EQ(test::field_outcome(field, {}, {}, format), 0u)
+                << field_table[field].name << " " << format;
+            EXPECT_EQ(severity, SEV_NONE);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kavlo
