@@ -15,8 +15,6 @@ constexpr const char* FREE_TEXT =
 constexpr const char* METHOD_X = "If METHOD is coded (8 or 9) this field must be coded X.";
 constexpr const char* EMPCIR_X = "If EMPCIR is coded (10-14 or 16-17) this field must be coded X.";
 
-bool not_free_text_nor_x(const Subject& s) { return !check_free_text() && !s.is_x(); }
-
 // MAKEDO: what the leaver does, in words.
 constexpr Rule makedo_table[] = {
     {33342, SEV_ERROR, value_blank, COMPLETED},
