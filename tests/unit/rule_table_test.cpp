@@ -47,7 +47,7 @@ TEST(RuleTable, WarningsStandAtTheirPlaces) {
 }
 
 // Every rule a handler can report is a row of the table with the same field and
-// severity; a field whose rules are written has exactly the table's rules.
+// severity, and each field's handler holds exactly the table's rules of that field.
 TEST(RuleSets, AgreeWithTheRuleTable) {
     reset_rule_table();
     for (unsigned i = 0; i < FIELD_COUNT; ++i) {
@@ -64,9 +64,7 @@ TEST(RuleSets, AgreeWithTheRuleTable) {
         }
         for (const RuleDef& row : rule_table)
             if (row.field == i + 1) in_table.insert(row.rule);
-        if (!set.rules.empty()) {
-            EXPECT_EQ(in_handler, in_table) << field_table[i].name;
-        }
+        EXPECT_EQ(in_handler, in_table) << field_table[i].name;
         for (unsigned member : set.members) EXPECT_NE(member, i) << "a member reads itself";
     }
 }
