@@ -10,6 +10,8 @@
 //   mkdir -p build-fuzz/corpus/line
 //   build-fuzz/fuzz/fuzz_line -close_fd_mask=3 -max_total_time=120 \
 //       build-fuzz/corpus/line fuzz/seeds/line
+// Add -jobs=4 -workers=4 for four processes; each writes fuzz-<n>.log in the current
+// directory, so run the two targets from different directories.
 // -close_fd_mask=3 hides the program's console messages (structure errors are
 // reported on standard error); sanitizer reports still appear. Reproduce a crash
 // with build-fuzz/fuzz/fuzz_line <crash-file>.

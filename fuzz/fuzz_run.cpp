@@ -10,6 +10,8 @@
 //   mkdir -p build-fuzz/corpus/run
 //   build-fuzz/fuzz/fuzz_run -close_fd_mask=2 -max_total_time=120 \
 //       build-fuzz/corpus/run fuzz/seeds/run
+// Add -jobs=4 -workers=4 for four processes; each writes fuzz-<n>.log in the current
+// directory, so run the two targets from different directories.
 // -close_fd_mask=2 hides what the program writes on standard error (the banner,
 // and a line per outcome in automated mode); sanitizer reports still appear. The
 // target sends standard output to /dev/null itself. Reproduce a crash with

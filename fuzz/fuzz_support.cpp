@@ -1,8 +1,10 @@
 #include "fuzz_support.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -30,10 +32,24 @@ fs::path scratch_parent() {
     return fs::temp_directory_path();
 }
 
+// A fuzzer stopped by a signal leaves its directory behind; the next one removes
+// those whose process is gone.
+void remove_stale_scratch(const fs::path& parent, const std::string& prefix) {
+    std::error_code failed;
+    for (const fs::directory_entry& entry : fs::directory_iterator(parent, failed)) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+        if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) fs::remove_all(entry.path(), failed);
+    }
+}
+
 }  // namespace
 
 bool lay_scratch_with_kit(const char* target) {
-    scratch = scratch_parent() / ("kavlo-fuzz-" + std::string(target) + "-" + std::to_string(getpid()));
+    std::string prefix = "kavlo-fuzz-" + std::string(target) + "-";
+    remove_stale_scratch(scratch_parent(), prefix);
+    scratch = scratch_parent() / (prefix + std::to_string(getpid()));
     fs::create_directories(scratch);
     bool complete = true;
     for (const char* name : {"05046va.csv", "postcode.csv", "subjcode.csv", "05046rl.csv", "05046.bin"}) {
