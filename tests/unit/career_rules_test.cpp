@@ -1,8 +1,6 @@
 // The career-impact flags: the eight-member family and the four fixed fields.
 #include <gtest/gtest.h>
 
-#include <regex>
-#include <string>
 #include <vector>
 
 #include "engine/rule_protocol.h"
@@ -33,30 +31,21 @@ constexpr Member members[] = {
     {CAREER12, 33650, 33651, 33652, 33653, 33654, 33655},
 };
 
-std::uint32_t outcome(unsigned field, test::Overrides values,
-                      std::initializer_list<std::uint32_t> ignored = {}) {
-    test::fresh_state();
-    for (std::uint32_t rule : ignored) ignore_rule(rule);
-    test::use_line(test::csv_record(values));
-    test::load_fixture_lists();
-    return test::run_handler(field);
-}
-
 // The fixture record holds METHOD 1, EMPCIR 01 and no family member X.
 TEST(CareerRules, EachMemberReportsItsOwnNumbers) {
     for (const Member& m : members) {
         const unsigned f = m.field;
         const unsigned other = f == CAREER1 ? CAREER2 : CAREER1;
         SCOPED_TRACE(field_table[f].name);
-        EXPECT_EQ(outcome(f, {{f, ""}}), m.empty);
-        EXPECT_EQ(outcome(f, {{f, "2"}}), m.list);
-        EXPECT_EQ(outcome(f, {{f, "x"}}), m.list);
-        EXPECT_EQ(outcome(f, {{f, "0"}, {METHOD, "4"}}), m.method);
-        EXPECT_EQ(outcome(f, {{f, "0"}, {EMPCIR, "10"}}), m.demanding);
-        EXPECT_EQ(outcome(f, {{f, "X"}, {METHOD, "5"}, {EMPCIR, "15"}}), m.forbidding);
-        EXPECT_EQ(outcome(f, {{f, "1"}, {METHOD, "6"}, {other, "X"}}), m.family);
+        EXPECT_EQ(test::field_outcome(f, {{f, ""}}), m.empty);
+        EXPECT_EQ(test::field_outcome(f, {{f, "2"}}), m.list);
+        EXPECT_EQ(test::field_outcome(f, {{f, "x"}}), m.list);
+        EXPECT_EQ(test::field_outcome(f, {{f, "0"}, {METHOD, "4"}}), m.method);
+        EXPECT_EQ(test::field_outcome(f, {{f, "0"}, {EMPCIR, "10"}}), m.demanding);
+        EXPECT_EQ(test::field_outcome(f, {{f, "X"}, {METHOD, "5"}, {EMPCIR, "15"}}), m.forbidding);
+        EXPECT_EQ(test::field_outcome(f, {{f, "1"}, {METHOD, "6"}, {other, "X"}}), m.family);
         EXPECT_EQ(severity, SEV_ERROR);
-        EXPECT_EQ(outcome(f, {{f, "X"}, {METHOD, "3"}}), 0u);
+        EXPECT_EQ(test::field_outcome(f, {{f, "X"}, {METHOD, "3"}}), 0u);
     }
 }
 
@@ -82,15 +71,15 @@ TEST(CareerRules, ConditionsReadTheGoverningFieldsExactly) {
         {"METHOD 6, CAREER2 x", {{METHOD, "6"}, {CAREER2, "x"}}, CAREER1, 0},
         {"METHOD 6, CAREER4 to 8 X only", {{METHOD, "6"}}, CAREER1, 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(outcome(c.field, c.values), c.rule) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(test::field_outcome(c.field, c.values), c.rule) << c.what;
 }
 
 TEST(CareerRules, TheFirstRuleBrokenAndNotIgnoredWins) {
     const test::Overrides values = {{METHOD, "8"}, {EMPCIR, "10"}, {CAREER9, "1"}};
-    EXPECT_EQ(outcome(CAREER9, values), 33634u);
-    EXPECT_EQ(outcome(CAREER9, values, {33634}), 33635u);
-    EXPECT_EQ(outcome(CAREER9, values, {33634, 33635}), 0u);
-    EXPECT_EQ(outcome(CAREER1, {{CAREER1, ""}}, {33314}), 33315u);
+    EXPECT_EQ(test::field_outcome(CAREER9, values), 33634u);
+    EXPECT_EQ(test::field_outcome(CAREER9, values, {33634}), 33635u);
+    EXPECT_EQ(test::field_outcome(CAREER9, values, {33634, 33635}), 0u);
+    EXPECT_EQ(test::field_outcome(CAREER1, {{CAREER1, ""}}, {33314}), 33315u);
 }
 
 // Under METHOD 6 or 7 the members are X all together or not at all: with one
@@ -100,15 +89,17 @@ TEST(CareerRules, FamilyMembersAreXTogether) {
         for (unsigned x_member : FAMILY) {
             for (const Member& m : members) {
                 const std::uint32_t expected = m.field == x_member ? 0 : m.family;
-                EXPECT_EQ(outcome(m.field, {{METHOD, method}, {x_member, "X"}}), expected)
+                EXPECT_EQ(test::field_outcome(m.field, {{METHOD, method}, {x_member, "X"}}),
+                          expected)
                     << field_table[m.field].name << " with " << field_table[x_member].name << " X";
             }
         }
         for (const Member& m : members) {
-            EXPECT_EQ(outcome(m.field, {{METHOD, method}}), 0u) << "none X";
-            EXPECT_EQ(outcome(m.field, {{METHOD, method}, {CAREER1, "X"}, {CAREER2, "X"},
-                                        {CAREER3, "X"}, {CAREER5, "X"}, {CAREER9, "X"},
-                                        {CAREER10, "X"}, {CAREER11, "X"}, {CAREER12, "X"}}),
+            EXPECT_EQ(test::field_outcome(m.field, {{METHOD, method}}), 0u) << "none X";
+            EXPECT_EQ(test::field_outcome(m.field,
+                                          {{METHOD, method}, {CAREER1, "X"}, {CAREER2, "X"},
+                                           {CAREER3, "X"}, {CAREER5, "X"}, {CAREER9, "X"},
+                                           {CAREER10, "X"}, {CAREER11, "X"}, {CAREER12, "X"}}),
                       0u)
                 << "all X";
         }
@@ -118,24 +109,8 @@ TEST(CareerRules, FamilyMembersAreXTogether) {
 // The family rule reads the seven other members in field order, and its message
 // names exactly those.
 TEST(CareerRules, FamilyRuleReadsAndNamesTheSevenOthers) {
-    test::fresh_state();  // the field table, for the names
-    for (const Member& m : members) {
-        const FieldRules& rules = *rules_by_field[m.field];
-        std::vector<std::string> others;
-        for (unsigned member : FAMILY)
-            if (member != m.field) others.push_back(field_table[member].name);
-        std::vector<std::string> read, named;
-        for (unsigned member : rules.members) read.push_back(field_table[member].name);
-        for (const Rule& rule : rules.rules) {
-            if (rule.number != m.family) continue;
-            const std::string message = rule.message;
-            const std::regex name("CAREER[0-9]+");
-            for (std::sregex_iterator i(message.begin(), message.end(), name), end; i != end; ++i)
-                named.push_back(i->str());
-        }
-        EXPECT_EQ(read, others) << field_table[m.field].name;
-        EXPECT_EQ(named, others) << field_table[m.field].name;
-    }
+    for (const Member& m : members)
+        test::expect_family_rule_reads_and_names_others(FAMILY, m.field, m.family, "CAREER[0-9]+");
 }
 
 // The two rules exclude each other, so only the table shows CAREER11's order.
@@ -153,25 +128,18 @@ TEST(CareerRules, FixedFieldsMustHoldX) {
         {CAREER4, 33350}, {CAREER6, 33358}, {CAREER7, 33362}, {CAREER8, 33366}};
     for (const auto& [field, rule] : fixed) {
         SCOPED_TRACE(field_table[field].name);
-        EXPECT_EQ(outcome(field, {{field, ""}}), rule);
-        EXPECT_EQ(outcome(field, {{field, "x"}}), rule);
-        EXPECT_EQ(outcome(field, {{field, "0"}}), rule);
-        EXPECT_EQ(outcome(field, {{field, ""}}, {rule}), 0u);
-        EXPECT_EQ(outcome(field, {{METHOD, "8"}, {EMPCIR, "XX"}}), 0u);
-        EXPECT_EQ(outcome(field, {{METHOD, "6"}, {CAREER1, "X"}}), 0u);
+        EXPECT_EQ(test::field_outcome(field, {{field, ""}}), rule);
+        EXPECT_EQ(test::field_outcome(field, {{field, "x"}}), rule);
+        EXPECT_EQ(test::field_outcome(field, {{field, "0"}}), rule);
+        EXPECT_EQ(test::field_outcome(field, {{field, ""}}, {rule}), 0u);
+        EXPECT_EQ(test::field_outcome(field, {{METHOD, "8"}, {EMPCIR, "XX"}}), 0u);
+        EXPECT_EQ(test::field_outcome(field, {{METHOD, "6"}, {CAREER1, "X"}}), 0u);
     }
 }
 
 TEST(CareerRules, TheFixtureRecordPassesInBothLayouts) {
-    for (std::uint32_t format : {INPUT_COMMA, INPUT_FIXED}) {
-        test::fresh_state();
-        test::use_line(format == INPUT_COMMA ? test::csv_record() : test::fixed_record(), format);
-        test::load_fixture_lists();
-        for (unsigned field = CAREER1; field <= CAREER8; ++field)
-            EXPECT_EQ(test::run_handler(field), 0u) << field_table[field].name << " " << format;
-        for (unsigned field = CAREER9; field <= CAREER12; ++field)
-            EXPECT_EQ(test::run_handler(field), 0u) << field_table[field].name << " " << format;
-    }
+    test::expect_fixture_record_passes(CAREER1, CAREER8, {INPUT_COMMA, INPUT_FIXED});
+    test::expect_fixture_record_passes(CAREER9, CAREER12, {INPUT_COMMA, INPUT_FIXED});
 }
 
 }  // namespace

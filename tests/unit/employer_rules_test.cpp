@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "engine/rule_protocol.h"
 #include "rules/rule_sets.h"
@@ -15,13 +14,7 @@ namespace {
 // SIC2007 6201; the fixture list of SIC2007 holds XXXX.
 TEST(EmployerRules, ReportTheFirstRuleBrokenAndNotIgnored) {
     const std::string sixty(60, 'a');
-    const struct {
-        const char* what;
-        test::Overrides values;
-        unsigned field;
-        std::vector<std::uint32_t> ignored;
-        std::uint32_t rule;
-    } cases[] = {
+    const test::RuleCase cases[] = {
         {"blank EMPNAME", {{EMPNAME, ""}}, EMPNAME, {}, 33662},
         {"blank EMPNAME, 33662 ignored", {{EMPNAME, ""}}, EMPNAME, {33662}, 33663},
         {"punctuation, digits and spaces", {{EMPNAME, "O'Brien & Sons (No. 2) Ltd. ~!"}}, EMPNAME,
@@ -59,11 +52,7 @@ TEST(EmployerRules, ReportTheFirstRuleBrokenAndNotIgnored) {
         {"EMPCIR 1, XXXX", {{EMPCIR, "1"}, {SIC2007, "XXXX"}}, SIC2007, {}, 0},
     };
     for (const auto& c : cases) {
-        test::fresh_state();
-        for (std::uint32_t rule : c.ignored) ignore_rule(rule);
-        test::use_line(test::csv_record(c.values));
-        test::load_fixture_lists();
-        EXPECT_EQ(test::run_handler(c.field), c.rule) << c.what;
+        EXPECT_EQ(test::field_outcome(c.field, c.values, c.ignored), c.rule) << c.what;
         EXPECT_EQ(severity, c.rule == 0 ? SEV_NONE : SEV_ERROR) << c.what;
     }
 }
@@ -86,13 +75,7 @@ TEST(EmployerRules, IndustryXxxxNeedsItsListEntry) {
 }
 
 TEST(EmployerRules, TheFixtureRecordPassesInEveryLayout) {
-    for (std::uint32_t format : {INPUT_COMMA, INPUT_TAB, INPUT_FIXED}) {
-        for (unsigned field : {EMPNAME, SIC2007}) {
-            EXPECT_EQ(test::field_outcome(field, {}, {}, format), 0u)
-                << field_table[field].name << " " << format;
-            EXPECT_EQ(severity, SEV_NONE);
-        }
-    }
+    test::expect_fixture_record_passes(EMPNAME, SIC2007, {INPUT_COMMA, INPUT_TAB, INPUT_FIXED});
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "engine/rule_protocol.h"
 #include "engine/rule_table.h"
@@ -12,19 +11,11 @@
 namespace kavlo {
 namespace {
 
-struct Case {
-    const char* what;
-    test::Overrides values;
-    unsigned field;
-    std::vector<std::uint32_t> ignored;
-    std::uint32_t rule;
-};
-
 const std::string TEXT_61(61, 'a');
 
 // The fixture record holds METHOD 1, EMPCIR 01, LOCEMP "AB1 2CD", SOCTRAK 24230,
 // SALARY 024000, QUALREQ 3 and EMPIMP 1.
-const Case cases[] = {
+const test::RuleCase cases[] = {
     {"blank MAKEDO", {{MAKEDO, ""}}, MAKEDO, {}, 33342},
     {"blank MAKEDO, 33342 ignored", {{MAKEDO, ""}}, MAKEDO, {33342}, 33343},
     {"61 characters", {{MAKEDO, TEXT_61}}, MAKEDO, {}, 33343},
@@ -108,7 +99,7 @@ const Case cases[] = {
 };
 
 // SALARY with METHOD 1: the amount is compared as text, never as a number.
-const Case salary_cases[] = {
+const test::RuleCase salary_cases[] = {
     {"blank", {{SALARY, ""}}, SALARY, {}, 33490},
     {"000999, EMPCIR 01", {{SALARY, "000999"}}, SALARY, {}, 33501},
     {"000000, EMPCIR 01", {{SALARY, "000000"}}, SALARY, {}, 33501},
@@ -149,14 +140,10 @@ const Case salary_cases[] = {
     {"blank, 33490 and 33491 ignored", {{SALARY, ""}}, SALARY, {33490, 33491}, 33286},
 };
 
-void expect_cases(const Case* first, const Case* last) {
-    for (const Case* c = first; c != last; ++c) {
-        test::fresh_state();
-        for (std::uint32_t rule : c->ignored) ignore_rule(rule);
-        test::use_line(test::csv_record(c->values));
-        test::load_fixture_lists();
+void expect_cases(const test::RuleCase* first, const test::RuleCase* last) {
+    for (const test::RuleCase* c = first; c != last; ++c) {
         const std::string what = std::string(field_table[c->field].name) + ": " + c->what;
-        ASSERT_EQ(test::run_handler(c->field), c->rule) << what;
+        ASSERT_EQ(test::field_outcome(c->field, c->values, c->ignored), c->rule) << what;
         EXPECT_EQ(severity, c->rule == 0 ? SEV_NONE : find_rule(c->rule)->severity) << what;
     }
 }
@@ -180,15 +167,7 @@ TEST(EmploymentRules, LocempXCodeNeedsTheList) {
 }
 
 TEST(EmploymentRules, TheFixtureRecordPassesInBothLayouts) {
-    for (std::uint32_t format : {INPUT_COMMA, INPUT_FIXED}) {
-        test::fresh_state();
-        test::use_line(format == INPUT_COMMA ? test::csv_record() : test::fixed_record(), format);
-        test::load_fixture_lists();
-        for (unsigned field = MAKEDO; field <= EMPIMP; ++field) {
-            EXPECT_EQ(test::run_handler(field), 0u) << field_table[field].name << " " << format;
-            EXPECT_EQ(severity, SEV_NONE);
-        }
-    }
+    test::expect_fixture_record_passes(MAKEDO, EMPIMP, {INPUT_COMMA, INPUT_FIXED});
 }
 
 }  // namespace

@@ -2,10 +2,6 @@
 // seven-member SECINT group, and the two fixed fields.
 #include <gtest/gtest.h>
 
-#include <regex>
-#include <string>
-#include <vector>
-
 #include "engine/rule_protocol.h"
 #include "rules/rule_sets.h"
 #include "unit/support.h"
@@ -32,28 +28,12 @@ constexpr Member members[] = {
     {SECINT9, 33656, 33657, 33658, 33659, 33660, 33661},
 };
 
-std::uint32_t outcome(unsigned field, test::Overrides values,
-                      std::initializer_list<std::uint32_t> ignored = {}) {
-    test::fresh_state();
-    for (std::uint32_t rule : ignored) ignore_rule(rule);
-    test::use_line(test::csv_record(values));
-    test::load_fixture_lists();
-    return test::run_handler(field);
-}
-
 // The fixture record holds METHOD 1, EMPCIR 01, MODSTUDY 2, NATSTUDY 1, PROFSOCT
 // XXXXX, INSTPROV 4001, TYPEQUAL 01, the SECINT flags 0 but SECINT8 X, EMPPAID X
 // and FUNDSTDY 1. The fixture lists give INSTID 1234, 0001, 0002 and 4921, and
 // PROFSOCT 24230 and 11120 but not XXXXX.
 TEST(FurtherStudyRules, ReportTheFirstRuleBrokenAndNotIgnored) {
-    const struct {
-        const char* what;
-        test::Overrides values;
-        unsigned field;
-        std::vector<std::uint32_t> ignored;
-        std::uint32_t rule;
-        Severity severity;
-    } cases[] = {
+    const test::RuleCaseWithSeverity cases[] = {
         {"blank NATSTUDY", {{NATSTUDY, ""}}, NATSTUDY, {}, 33402, SEV_ERROR},
         {"blank NATSTUDY, METHOD 8", {{NATSTUDY, ""}, {METHOD, "8"}}, NATSTUDY, {}, 33402,
          SEV_ERROR},
@@ -144,14 +124,7 @@ TEST(FurtherStudyRules, ReportTheFirstRuleBrokenAndNotIgnored) {
         {"FUNDSTDY X, MODSTUDY 1", {{FUNDSTDY, "X"}, {MODSTUDY, "1"}}, FUNDSTDY, {}, 0,
          SEV_NONE},
     };
-    for (const auto& c : cases) {
-        test::fresh_state();
-        for (std::uint32_t rule : c.ignored) ignore_rule(rule);
-        test::use_line(test::csv_record(c.values));
-        test::load_fixture_lists();
-        EXPECT_EQ(test::run_handler(c.field), c.rule) << c.what;
-        EXPECT_EQ(severity, c.severity) << c.what;
-    }
+    test::expect_rule_cases(cases);
 }
 
 // Order 2 of PROFSOCT decides by the list, except for XXXXX.
@@ -168,9 +141,9 @@ TEST(FurtherStudyRules, ProfsoctTakesXXXXXByNameAndAnythingElseFromItsList) {
 
 // INSTPROV reads INSTID's list, never INSTID's value.
 TEST(FurtherStudyRules, InstprovReadsInstidsListNotItsValue) {
-    EXPECT_EQ(outcome(INSTPROV, {{INSTPROV, "0001"}, {INSTID, "4921"}}), 0u);
-    EXPECT_EQ(outcome(INSTPROV, {{INSTPROV, "49212"}, {INSTID, ""}}), 0u);
-    EXPECT_EQ(outcome(INSTPROV, {{INSTPROV, "0003"}, {INSTID, "0003"}}), 33412u);
+    EXPECT_EQ(test::field_outcome(INSTPROV, {{INSTPROV, "0001"}, {INSTID, "4921"}}), 0u);
+    EXPECT_EQ(test::field_outcome(INSTPROV, {{INSTPROV, "49212"}, {INSTID, ""}}), 0u);
+    EXPECT_EQ(test::field_outcome(INSTPROV, {{INSTPROV, "0003"}, {INSTID, "0003"}}), 33412u);
 }
 
 TEST(FurtherStudyRules, FixedFieldsMustHoldX) {
@@ -178,12 +151,12 @@ TEST(FurtherStudyRules, FixedFieldsMustHoldX) {
     for (const auto& [field, rule] : fixed) {
         SCOPED_TRACE(field_table[field].name);
         for (const char* value : {"", "x", "XX", "0"}) {
-            EXPECT_EQ(outcome(field, {{field, value}}), rule) << value;
+            EXPECT_EQ(test::field_outcome(field, {{field, value}}), rule) << value;
             EXPECT_EQ(severity, SEV_ERROR);
         }
-        EXPECT_EQ(outcome(field, {{field, ""}}, {rule}), 0u);
-        EXPECT_EQ(outcome(field, {{METHOD, "8"}, {MODSTUDY, "3"}}), 0u);
-        EXPECT_EQ(outcome(field, {{METHOD, "6"}, {SECINT9, "X"}}), 0u);
+        EXPECT_EQ(test::field_outcome(field, {{field, ""}}, {rule}), 0u);
+        EXPECT_EQ(test::field_outcome(field, {{METHOD, "8"}, {MODSTUDY, "3"}}), 0u);
+        EXPECT_EQ(test::field_outcome(field, {{METHOD, "6"}, {SECINT9, "X"}}), 0u);
     }
 }
 
@@ -192,19 +165,21 @@ TEST(FurtherStudyRules, EachGroupMemberReportsItsOwnNumbers) {
         const unsigned f = m.field;
         const unsigned other = f == SECINT2 ? SECINT3 : SECINT2;
         SCOPED_TRACE(field_table[f].name);
-        EXPECT_EQ(outcome(f, {{f, ""}}), m.empty);
-        EXPECT_EQ(outcome(f, {{f, ""}}, {m.empty}), m.list);
-        EXPECT_EQ(outcome(f, {{f, "2"}}), m.list);
-        EXPECT_EQ(outcome(f, {{f, "x"}}), m.list);
-        EXPECT_EQ(outcome(f, {{f, "0"}, {METHOD, "4"}}), m.method);
-        EXPECT_EQ(outcome(f, {{f, "0"}, {METHOD, "4"}, {MODSTUDY, "3"}}, {m.method}), m.modstudy);
-        EXPECT_EQ(outcome(f, {{f, "0"}, {MODSTUDY, "3"}}), m.modstudy);
-        EXPECT_EQ(outcome(f, {{f, "X"}, {MODSTUDY, "1"}, {METHOD, "2"}}), m.forbidding);
-        EXPECT_EQ(outcome(f, {{f, "X"}, {MODSTUDY, "1"}, {METHOD, "6"}}), 0u);
-        EXPECT_EQ(outcome(f, {{f, "1"}, {METHOD, "7"}, {other, "X"}}), m.group);
+        EXPECT_EQ(test::field_outcome(f, {{f, ""}}), m.empty);
+        EXPECT_EQ(test::field_outcome(f, {{f, ""}}, {m.empty}), m.list);
+        EXPECT_EQ(test::field_outcome(f, {{f, "2"}}), m.list);
+        EXPECT_EQ(test::field_outcome(f, {{f, "x"}}), m.list);
+        EXPECT_EQ(test::field_outcome(f, {{f, "0"}, {METHOD, "4"}}), m.method);
+        EXPECT_EQ(test::field_outcome(f, {{f, "0"}, {METHOD, "4"}, {MODSTUDY, "3"}}, {m.method}),
+                  m.modstudy);
+        EXPECT_EQ(test::field_outcome(f, {{f, "0"}, {MODSTUDY, "3"}}), m.modstudy);
+        EXPECT_EQ(test::field_outcome(f, {{f, "X"}, {MODSTUDY, "1"}, {METHOD, "2"}}), m.forbidding);
+        EXPECT_EQ(test::field_outcome(f, {{f, "X"}, {MODSTUDY, "1"}, {METHOD, "6"}}), 0u);
+        EXPECT_EQ(test::field_outcome(f, {{f, "1"}, {METHOD, "7"}, {other, "X"}}), m.group);
         EXPECT_EQ(severity, SEV_ERROR);
-        EXPECT_EQ(outcome(f, {{f, "X"}, {METHOD, "3"}}), 0u);
-        EXPECT_EQ(outcome(f, {{f, "X"}, {MODSTUDY, "3"}, {EMPCIR, "10"}}), 0u) << "no EMPCIR rule";
+        EXPECT_EQ(test::field_outcome(f, {{f, "X"}, {METHOD, "3"}}), 0u);
+        EXPECT_EQ(test::field_outcome(f, {{f, "X"}, {MODSTUDY, "3"}, {EMPCIR, "10"}}), 0u)
+            << "no EMPCIR rule";
     }
 }
 
@@ -216,22 +191,25 @@ TEST(FurtherStudyRules, GroupMembersAreXTogether) {
         for (unsigned x_member : GROUP) {
             for (const Member& m : members) {
                 const std::uint32_t expected = m.field == x_member ? 0 : m.group;
-                EXPECT_EQ(outcome(m.field, {{METHOD, method}, {MODSTUDY, "1"}, {x_member, "X"}}),
+                EXPECT_EQ(test::field_outcome(m.field,
+                                              {{METHOD, method}, {MODSTUDY, "1"}, {x_member, "X"}}),
                           expected)
                     << field_table[m.field].name << " with " << field_table[x_member].name << " X";
-                EXPECT_EQ(outcome(m.field, {{METHOD, method}, {x_member, "x"}}),
+                EXPECT_EQ(test::field_outcome(m.field, {{METHOD, method}, {x_member, "x"}}),
                           m.field == x_member ? m.list : 0)
                     << field_table[m.field].name << " with " << field_table[x_member].name << " x";
             }
-            EXPECT_EQ(outcome(SECINT1, {{METHOD, method}, {x_member, "X"}}), 0u);
-            EXPECT_EQ(outcome(SECINT8, {{METHOD, method}, {x_member, "X"}}), 0u);
+            EXPECT_EQ(test::field_outcome(SECINT1, {{METHOD, method}, {x_member, "X"}}), 0u);
+            EXPECT_EQ(test::field_outcome(SECINT8, {{METHOD, method}, {x_member, "X"}}), 0u);
         }
         for (const Member& m : members) {
-            EXPECT_EQ(outcome(m.field, {{METHOD, method}}), 0u) << "none X";
-            EXPECT_EQ(outcome(m.field, {{METHOD, method}, {SECINT1, "X"}}), 0u) << "SECINT1 X";
-            EXPECT_EQ(outcome(m.field, {{METHOD, method}, {SECINT2, "X"}, {SECINT3, "X"},
-                                        {SECINT4, "X"}, {SECINT5, "X"}, {SECINT6, "X"},
-                                        {SECINT7, "X"}, {SECINT9, "X"}}),
+            EXPECT_EQ(test::field_outcome(m.field, {{METHOD, method}}), 0u) << "none X";
+            EXPECT_EQ(test::field_outcome(m.field, {{METHOD, method}, {SECINT1, "X"}}), 0u)
+                << "SECINT1 X";
+            EXPECT_EQ(test::field_outcome(m.field,
+                                          {{METHOD, method}, {SECINT2, "X"}, {SECINT3, "X"},
+                                           {SECINT4, "X"}, {SECINT5, "X"}, {SECINT6, "X"},
+                                           {SECINT7, "X"}, {SECINT9, "X"}}),
                       0u)
                 << "all X";
         }
@@ -241,24 +219,8 @@ TEST(FurtherStudyRules, GroupMembersAreXTogether) {
 // The group rule reads the six other members in field order, and its message names
 // exactly those.
 TEST(FurtherStudyRules, GroupRuleReadsAndNamesTheSixOthers) {
-    test::fresh_state();  // the field table, for the names
-    for (const Member& m : members) {
-        const FieldRules& rules = *rules_by_field[m.field];
-        std::vector<std::string> others;
-        for (unsigned member : GROUP)
-            if (member != m.field) others.push_back(field_table[member].name);
-        std::vector<std::string> read, named;
-        for (unsigned member : rules.members) read.push_back(field_table[member].name);
-        for (const Rule& rule : rules.rules) {
-            if (rule.number != m.group) continue;
-            const std::string message = rule.message;
-            const std::regex name("SECINT[0-9]+");
-            for (std::sregex_iterator i(message.begin(), message.end(), name), end; i != end; ++i)
-                named.push_back(i->str());
-        }
-        EXPECT_EQ(read, others) << field_table[m.field].name;
-        EXPECT_EQ(named, others) << field_table[m.field].name;
-    }
+    for (const Member& m : members)
+        test::expect_family_rule_reads_and_names_others(GROUP, m.field, m.group, "SECINT[0-9]+");
     EXPECT_TRUE(secint1_rules.members.empty());
 }
 
@@ -288,23 +250,14 @@ TEST(FurtherStudyRules, ReportedMessagesAreKeptVerbatim) {
          "or XXXX."},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(outcome(c.field, c.values), c.rule);
+        EXPECT_EQ(test::field_outcome(c.field, c.values), c.rule);
         EXPECT_STREQ(rule_message(), c.message) << c.rule;
     }
 }
 
 TEST(FurtherStudyRules, TheFixtureRecordPassesInBothLayouts) {
-    for (std::uint32_t format : {INPUT_COMMA, INPUT_FIXED}) {
-        test::fresh_state();
-        test::use_line(format == INPUT_COMMA ? test::csv_record() : test::fixed_record(), format);
-        test::load_fixture_lists();
-        for (unsigned field = NATSTUDY; field <= FUNDSTDY; ++field) {
-            EXPECT_EQ(test::run_handler(field), 0u) << field_table[field].name << " " << format;
-            EXPECT_EQ(severity, SEV_NONE);
-        }
-        EXPECT_EQ(test::run_handler(SECINT9), 0u) << format;
-        EXPECT_EQ(severity, SEV_NONE);
-    }
+    test::expect_fixture_record_passes(NATSTUDY, FUNDSTDY, {INPUT_COMMA, INPUT_FIXED});
+    test::expect_fixture_record_passes(SECINT9, SECINT9, {INPUT_COMMA, INPUT_FIXED});
 }
 
 }  // namespace

@@ -2,25 +2,14 @@
 // and mode of study, over one comma-separated record each.
 #include <gtest/gtest.h>
 
-#include <initializer_list>
-#include <vector>
-
 #include "engine/rule_protocol.h"
 #include "unit/support.h"
 
 namespace kavlo {
 namespace {
 
-struct Case {
-    const char* what;
-    test::Overrides values;
-    unsigned field;
-    std::vector<std::uint32_t> ignored;
-    std::uint32_t rule;
-};
-
 // The fixture record holds METHOD 1, EMPCIR 01 and MODSTUDY 2.
-const Case cases[] = {
+const test::RuleCase cases[] = {
     {"blank RECID", {{RECID, ""}}, RECID, {}, 33326},
     {"blank RECID, 33326 ignored", {{RECID, ""}}, RECID, {33326}, 33548},
     {"RECID with a trailing space", {{RECID, "05046 "}}, RECID, {}, 33548},
@@ -72,27 +61,16 @@ const Case cases[] = {
 };
 
 TEST(IdentityRules, ReportTheFirstRuleBrokenAndNotIgnored) {
-    for (const Case& c : cases) {
-        test::fresh_state();
-        for (std::uint32_t rule : c.ignored) ignore_rule(rule);
-        test::use_line(test::csv_record(c.values));
-        test::load_fixture_lists();
+    for (const test::RuleCase& c : cases) {
         std::uint32_t expected_severity =
             c.rule == 0 ? SEV_NONE : c.rule == 33497 ? SEV_WARNING : SEV_ERROR;
-        EXPECT_EQ(test::run_handler(c.field), c.rule) << c.what;
+        EXPECT_EQ(test::field_outcome(c.field, c.values, c.ignored), c.rule) << c.what;
         EXPECT_EQ(severity, expected_severity) << c.what;
     }
 }
 
 TEST(IdentityRules, TheFixtureRecordPassesInBothLayouts) {
-    for (std::uint32_t format : {INPUT_COMMA, INPUT_FIXED}) {
-        test::fresh_state();
-        std::string line = format == INPUT_COMMA ? test::csv_record() : test::fixed_record();
-        test::use_line(line, format);
-        test::load_fixture_lists();
-        for (unsigned field = RECID; field <= MODSTUDY; ++field)
-            EXPECT_EQ(test::run_handler(field), 0u) << field_table[field].name << " " << format;
-    }
+    test::expect_fixture_record_passes(RECID, MODSTUDY, {INPUT_COMMA, INPUT_FIXED});
 }
 
 }  // namespace

@@ -1,10 +1,6 @@
 // The rules of fields 25 to 32: JOBFND, PREVEMP and the six-member PREVCAT family.
 #include <gtest/gtest.h>
 
-#include <regex>
-#include <string>
-#include <vector>
-
 #include "engine/rule_protocol.h"
 #include "rules/rule_sets.h"
 #include "unit/support.h"
@@ -29,26 +25,10 @@ constexpr Flag flags[] = {
     {PREVCAT6, 33398, 33399, 33400, 33401, 33526, 33554, 33620},
 };
 
-std::uint32_t outcome(unsigned field, test::Overrides values,
-                      std::initializer_list<std::uint32_t> ignored = {}) {
-    test::fresh_state();
-    for (std::uint32_t rule : ignored) ignore_rule(rule);
-    test::use_line(test::csv_record(values));
-    test::load_fixture_lists();
-    return test::run_handler(field);
-}
-
 // The fixture record holds METHOD 1, EMPCIR 01, JOBFND 2, PREVEMP 1, PREVCAT1 1
 // and the other flags 0.
 TEST(JobSearchRules, ReportTheFirstRuleBrokenAndNotIgnored) {
-    const struct {
-        const char* what;
-        test::Overrides values;
-        unsigned field;
-        std::vector<std::uint32_t> ignored;
-        std::uint32_t rule;
-        Severity severity;
-    } cases[] = {
+    const test::RuleCaseWithSeverity cases[] = {
         {"blank JOBFND", {{JOBFND, ""}}, JOBFND, {}, 33370, SEV_ERROR},
         {"blank JOBFND, METHOD 8", {{JOBFND, ""}, {METHOD, "8"}}, JOBFND, {}, 33370, SEV_ERROR},
         {"blank JOBFND, 33370 ignored", {{JOBFND, ""}}, JOBFND, {33370}, 33371, SEV_ERROR},
@@ -89,14 +69,7 @@ TEST(JobSearchRules, ReportTheFirstRuleBrokenAndNotIgnored) {
         {"METHOD 6, PREVCAT2 x", {{METHOD, "6"}, {PREVCAT2, "x"}}, PREVCAT1, {}, 0, SEV_NONE},
         {"METHOD 6, EMPCIR 01, PREVEMP 1, no flag X", {{METHOD, "6"}}, PREVCAT1, {}, 0, SEV_NONE},
     };
-    for (const auto& c : cases) {
-        test::fresh_state();
-        for (std::uint32_t rule : c.ignored) ignore_rule(rule);
-        test::use_line(test::csv_record(c.values));
-        test::load_fixture_lists();
-        EXPECT_EQ(test::run_handler(c.field), c.rule) << c.what;
-        EXPECT_EQ(severity, c.severity) << c.what;
-    }
+    test::expect_rule_cases(cases);
 }
 
 TEST(JobSearchRules, EachFlagReportsItsOwnNumbers) {
@@ -104,15 +77,18 @@ TEST(JobSearchRules, EachFlagReportsItsOwnNumbers) {
         const unsigned field = f.field;
         const unsigned other = field == PREVCAT1 ? PREVCAT2 : PREVCAT1;
         SCOPED_TRACE(field_table[field].name);
-        EXPECT_EQ(outcome(field, {{field, ""}}), f.empty);
-        EXPECT_EQ(outcome(field, {{field, "2"}}), f.list);
-        EXPECT_EQ(outcome(field, {{field, "0"}, {METHOD, "9"}}), f.method);
-        EXPECT_EQ(outcome(field, {{field, "0"}, {METHOD, "3"}}), 0u);
-        EXPECT_EQ(outcome(field, {{field, "0"}, {EMPCIR, "17"}}), f.demanding);
-        EXPECT_EQ(outcome(field, {{field, "X"}, {METHOD, "2"}, {EMPCIR, "03"}}), f.forbidding);
-        EXPECT_EQ(outcome(field, {{field, "0"}, {METHOD, "7"}, {other, "X"}}), f.family);
-        EXPECT_EQ(outcome(field, {{field, "1"}, {PREVEMP, "4"}}), f.no_previous);
-        EXPECT_EQ(outcome(field, {{field, "X"}, {METHOD, "9"}, {EMPCIR, "XX"}, {PREVEMP, "4"}}),
+        EXPECT_EQ(test::field_outcome(field, {{field, ""}}), f.empty);
+        EXPECT_EQ(test::field_outcome(field, {{field, "2"}}), f.list);
+        EXPECT_EQ(test::field_outcome(field, {{field, "0"}, {METHOD, "9"}}), f.method);
+        EXPECT_EQ(test::field_outcome(field, {{field, "0"}, {METHOD, "3"}}), 0u);
+        EXPECT_EQ(test::field_outcome(field, {{field, "0"}, {EMPCIR, "17"}}), f.demanding);
+        EXPECT_EQ(test::field_outcome(field, {{field, "X"}, {METHOD, "2"}, {EMPCIR, "03"}}),
+                  f.forbidding);
+        EXPECT_EQ(test::field_outcome(field, {{field, "0"}, {METHOD, "7"}, {other, "X"}}),
+                  f.family);
+        EXPECT_EQ(test::field_outcome(field, {{field, "1"}, {PREVEMP, "4"}}), f.no_previous);
+        EXPECT_EQ(test::field_outcome(
+                      field, {{field, "X"}, {METHOD, "9"}, {EMPCIR, "XX"}, {PREVEMP, "4"}}),
                   f.no_previous);
     }
 }
@@ -123,15 +99,16 @@ TEST(JobSearchRules, FlagsAreXTogether) {
         for (unsigned x_flag : FAMILY) {
             for (const Flag& f : flags) {
                 const std::uint32_t expected = f.field == x_flag ? 0 : f.family;
-                EXPECT_EQ(outcome(f.field, {{METHOD, method}, {x_flag, "X"}}), expected)
+                EXPECT_EQ(test::field_outcome(f.field, {{METHOD, method}, {x_flag, "X"}}), expected)
                     << field_table[f.field].name << " with " << field_table[x_flag].name << " X";
             }
         }
         for (const Flag& f : flags) {
-            EXPECT_EQ(outcome(f.field, {{METHOD, method}}), 0u) << "none X";
-            EXPECT_EQ(outcome(f.field, {{METHOD, method}, {PREVCAT1, "X"}, {PREVCAT2, "X"},
-                                        {PREVCAT3, "X"}, {PREVCAT4, "X"}, {PREVCAT5, "X"},
-                                        {PREVCAT6, "X"}}),
+            EXPECT_EQ(test::field_outcome(f.field, {{METHOD, method}}), 0u) << "none X";
+            EXPECT_EQ(test::field_outcome(f.field,
+                                          {{METHOD, method}, {PREVCAT1, "X"}, {PREVCAT2, "X"},
+                                           {PREVCAT3, "X"}, {PREVCAT4, "X"}, {PREVCAT5, "X"},
+                                           {PREVCAT6, "X"}}),
                       0u)
                 << "all X";
         }
@@ -141,36 +118,12 @@ TEST(JobSearchRules, FlagsAreXTogether) {
 // The family rule reads the five other flags in field order, and its message names
 // exactly those.
 TEST(JobSearchRules, FamilyRuleReadsAndNamesTheFiveOthers) {
-    test::fresh_state();  // the field table, for the names
-    for (const Flag& f : flags) {
-        const FieldRules& rules = *rules_by_field[f.field];
-        std::vector<std::string> others;
-        for (unsigned flag : FAMILY)
-            if (flag != f.field) others.push_back(field_table[flag].name);
-        std::vector<std::string> read, named;
-        for (unsigned flag : rules.members) read.push_back(field_table[flag].name);
-        for (const Rule& rule : rules.rules) {
-            if (rule.number != f.family) continue;
-            const std::string message = rule.message;
-            const std::regex name("PREVCAT[0-9]+");
-            for (std::sregex_iterator i(message.begin(), message.end(), name), end; i != end; ++i)
-                named.push_back(i->str());
-        }
-        EXPECT_EQ(read, others) << field_table[f.field].name;
-        EXPECT_EQ(named, others) << field_table[f.field].name;
-    }
+    for (const Flag& f : flags)
+        test::expect_family_rule_reads_and_names_others(FAMILY, f.field, f.family, "PREVCAT[0-9]+");
 }
 
 TEST(JobSearchRules, TheFixtureRecordPassesInBothLayouts) {
-    for (std::uint32_t format : {INPUT_COMMA, INPUT_FIXED}) {
-        test::fresh_state();
-        test::use_line(format == INPUT_COMMA ? test::csv_record() : test::fixed_record(), format);
-        test::load_fixture_lists();
-        for (unsigned field = JOBFND; field <= PREVCAT6; ++field) {
-            EXPECT_EQ(test::run_handler(field), 0u) << field_table[field].name << " " << format;
-            EXPECT_EQ(severity, SEV_NONE);
-        }
-    }
+    test::expect_fixture_record_passes(JOBFND, PREVCAT6, {INPUT_COMMA, INPUT_FIXED});
 }
 
 }  // namespace

@@ -2,9 +2,7 @@
 // APRJAN and NHSORG.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
-#include <vector>
 
 #include "engine/rule_protocol.h"
 #include "rules/rule_sets.h"
@@ -32,13 +30,7 @@ constexpr Flag flags[] = {
 // The fixture record holds METHOD 1, EMPCIR 01, INTENT 1, EMPCRSE 1, every EMSPNS
 // flag 0, APRJAN 1 and NHSORG 2.
 TEST(SponsorshipRules, ReportTheFirstRuleBrokenAndNotIgnored) {
-    const struct {
-        const char* what;
-        test::Overrides values;
-        unsigned field;
-        std::vector<std::uint32_t> ignored;
-        std::uint32_t rule;
-    } cases[] = {
+    const test::RuleCase cases[] = {
         {"blank INTENT", {{INTENT, ""}}, INTENT, {}, 33469},
         {"blank INTENT, 33469 ignored", {{INTENT, ""}}, INTENT, {33469}, 33470},
         {"unlisted INTENT", {{INTENT, "4"}}, INTENT, {}, 33470},
@@ -86,13 +78,9 @@ TEST(SponsorshipRules, ReportTheFirstRuleBrokenAndNotIgnored) {
         {"EMPCIR 01, NHSORG X", {{NHSORG, "X"}}, NHSORG, {}, 0},
     };
     for (const auto& c : cases) {
-        test::fresh_state();
-        for (std::uint32_t rule : c.ignored) ignore_rule(rule);
-        test::use_line(test::csv_record(c.values));
-        test::load_fixture_lists();
         const bool warning = c.rule >= 33621 && c.rule <= 33625;
         const Severity expected = c.rule == 0 ? SEV_NONE : warning ? SEV_WARNING : SEV_ERROR;
-        EXPECT_EQ(test::run_handler(c.field), c.rule) << c.what;
+        EXPECT_EQ(test::field_outcome(c.field, c.values, c.ignored), c.rule) << c.what;
         EXPECT_EQ(severity, expected) << c.what;
     }
 }
@@ -158,22 +146,11 @@ TEST(SponsorshipRules, UnsponsoredCourseWarnsOnEveryFlag) {
 // The family rule reads the four other flags in field order, and its message names
 // exactly those; only EMSPNS1's message has a comma after "2".
 TEST(SponsorshipRules, FamilyRuleReadsAndNamesTheFourOthers) {
-    test::fresh_state();  // the field table, for the names
     for (const Flag& f : flags) {
-        const FieldRules& rules = *rules_by_field[f.field];
-        std::vector<std::string> others;
-        for (unsigned flag : FAMILY)
-            if (flag != f.field) others.push_back(field_table[flag].name);
-        std::vector<std::string> read, named;
-        for (unsigned flag : rules.members) read.push_back(field_table[flag].name);
+        test::expect_family_rule_reads_and_names_others(FAMILY, f.field, f.family, "EMSPNS[0-9]+");
         std::string message;
-        for (const Rule& rule : rules.rules)
+        for (const Rule& rule : rules_by_field[f.field]->rules)
             if (rule.number == f.family) message = rule.message;
-        const std::regex name("EMSPNS[0-9]+");
-        for (std::sregex_iterator i(message.begin(), message.end(), name), end; i != end; ++i)
-            named.push_back(i->str());
-        EXPECT_EQ(read, others) << field_table[f.field].name;
-        EXPECT_EQ(named, others) << field_table[f.field].name;
         const char* opening = f.field == EMSPNS1 ? "If METHOD is coded (1, 2, or 5-7) "
                                                  : "If METHOD is coded (1, 2 or 5-7) ";
         EXPECT_EQ(message.rfind(opening, 0), 0u) << message;
@@ -188,13 +165,7 @@ TEST(SponsorshipRules, NhsorgMessagesAsWorded) {
 }
 
 TEST(SponsorshipRules, TheFixtureRecordPassesInEveryLayout) {
-    for (std::uint32_t format : {INPUT_COMMA, INPUT_TAB, INPUT_FIXED}) {
-        for (unsigned field = INTENT; field <= NHSORG; ++field) {
-            EXPECT_EQ(test::field_outcome(field, {}, {}, format), 0u)
-                << field_table[field].name << " " << format;
-            EXPECT_EQ(severity, SEV_NONE);
-        }
-    }
+    test::expect_fixture_record_passes(INTENT, NHSORG, {INPUT_COMMA, INPUT_TAB, INPUT_FIXED});
 }
 
 }  // namespace

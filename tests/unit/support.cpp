@@ -1,14 +1,18 @@
 #include "unit/support.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <regex>
 #include <vector>
 
 #include "engine/rule_protocol.h"
 #include "input/line.h"
 #include "refdata/reference_lists.h"
 #include "refdata/string_pool.h"
+#include "rules/rule_sets.h"
 #include "run/driver.h"
 
 namespace kavlo::test {
@@ -46,6 +50,14 @@ std::vector<std::pair<std::string, std::string>> kit_lines(const char* name) {
         lines.emplace_back(line.substr(0, a), line.substr(a + 1, b - a - 1));
     }
     return lines;
+}
+
+// The fixture record with the overrides as a line of the layout; a tab-separated
+// line is the comma-separated one with tabs.
+std::string record_in(std::uint32_t format, Overrides overrides) {
+    std::string line = format == INPUT_FIXED ? fixed_record(overrides) : csv_record(overrides);
+    if (format == INPUT_TAB) std::replace(line.begin(), line.end(), ',', '\t');
+    return line;
 }
 
 }  // namespace
@@ -107,11 +119,50 @@ std::uint32_t field_outcome(unsigned field_index, Overrides overrides,
                             std::initializer_list<std::uint32_t> ignored, std::uint32_t format) {
     fresh_state();
     for (std::uint32_t rule : ignored) ignore_rule(rule);
-    std::string line = format == INPUT_FIXED ? fixed_record(overrides) : csv_record(overrides);
-    if (format == INPUT_TAB) std::replace(line.begin(), line.end(), ',', '\t');
-    use_line(line, format);
+    use_line(record_in(format, overrides), format);
     load_fixture_lists();
     return run_handler(field_index);
+}
+
+void expect_rule_cases(std::span<const RuleCaseWithSeverity> cases) {
+    for (const RuleCaseWithSeverity& c : cases) {
+        EXPECT_EQ(field_outcome(c.field, c.values, c.ignored), c.rule) << c.what;
+        EXPECT_EQ(severity, c.severity) << c.what;
+    }
+}
+
+void expect_fixture_record_passes(unsigned first, unsigned last,
+                                  std::initializer_list<std::uint32_t> formats) {
+    for (std::uint32_t format : formats) {
+        fresh_state();
+        use_line(record_in(format, {}), format);
+        load_fixture_lists();
+        for (unsigned field = first; field <= last; ++field) {
+            EXPECT_EQ(run_handler(field), 0u) << field_table[field].name << " " << format;
+            EXPECT_EQ(severity, SEV_NONE) << field_table[field].name << " " << format;
+        }
+    }
+}
+
+void expect_family_rule_reads_and_names_others(std::span<const unsigned> family, unsigned field,
+                                               std::uint32_t family_rule,
+                                               const char* name_pattern) {
+    fresh_state();  // the field table, for the names
+    const FieldRules& rules = *rules_by_field[field];
+    std::vector<std::string> others, read, named;
+    for (unsigned member : family)
+        if (member != field) others.push_back(field_table[member].name);
+    for (unsigned member : rules.members) read.push_back(field_table[member].name);
+    // Every rule of the number is read, so a number given twice shows as names twice.
+    const std::regex name(name_pattern);
+    for (const Rule& rule : rules.rules) {
+        if (rule.number != family_rule) continue;
+        const std::string message = rule.message;
+        for (std::sregex_iterator i(message.begin(), message.end(), name), end; i != end; ++i)
+            named.push_back(i->str());
+    }
+    EXPECT_EQ(read, others) << field_table[field].name;
+    EXPECT_EQ(named, others) << field_table[field].name;
 }
 
 }  // namespace kavlo::test

@@ -1,9 +1,6 @@
 // The rules of fields 47 to 49: TCHEMP, and TEACHSCT and TEACHPHS, which follow it.
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
 #include "engine/rule_protocol.h"
 #include "rules/rule_sets.h"
 #include "unit/support.h"
@@ -11,17 +8,9 @@
 namespace kavlo {
 namespace {
 
-struct Case {
-    const char* what;
-    test::Overrides values;
-    unsigned field;
-    std::vector<std::uint32_t> ignored;
-    std::uint32_t rule;
-};
-
 // The fixture record holds METHOD 1, LOCEMP AB1 2CD, TCHEMP 1 and TEACHSCT and
 // TEACHPHS X.
-const Case cases[] = {
+const test::RuleCase cases[] = {
     {"blank TCHEMP", {{TCHEMP, ""}}, TCHEMP, {}, 33456},
     {"blank TCHEMP, METHOD 8", {{TCHEMP, ""}, {METHOD, "8"}}, TCHEMP, {}, 33456},
     {"blank TCHEMP, 33456 ignored", {{TCHEMP, ""}}, TCHEMP, {33456}, 33457},
@@ -67,12 +56,8 @@ const Case cases[] = {
 };
 
 TEST(TeachingRules, ReportTheFirstRuleBrokenAndNotIgnored) {
-    for (const Case& c : cases) {
-        test::fresh_state();
-        for (std::uint32_t rule : c.ignored) ignore_rule(rule);
-        test::use_line(test::csv_record(c.values));
-        test::load_fixture_lists();
-        EXPECT_EQ(test::run_handler(c.field), c.rule) << c.what;
+    for (const test::RuleCase& c : cases) {
+        EXPECT_EQ(test::field_outcome(c.field, c.values, c.ignored), c.rule) << c.what;
         EXPECT_EQ(severity, c.rule == 0 ? SEV_NONE : SEV_ERROR) << c.what;
     }
 }
@@ -105,13 +90,7 @@ TEST(TeachingRules, MessagesKeepTheirOwnSpacing) {
 }
 
 TEST(TeachingRules, TheFixtureRecordPassesInEveryLayout) {
-    for (std::uint32_t format : {INPUT_COMMA, INPUT_TAB, INPUT_FIXED}) {
-        for (unsigned field = TCHEMP; field <= TEACHPHS; ++field) {
-            EXPECT_EQ(test::field_outcome(field, {}, {}, format), 0u)
-                << field_table[field].name << " " << format;
-            EXPECT_EQ(severity, SEV_NONE);
-        }
-    }
+    test::expect_fixture_record_passes(TCHEMP, TEACHPHS, {INPUT_COMMA, INPUT_TAB, INPUT_FIXED});
 }
 
 }  // namespace
