@@ -168,9 +168,22 @@ void list_trim(StringList& list) {
     list.capacity = list.count;
 }
 
+namespace {
+
+// Whole-string equality of a pooled entry and a value. Most entries differ in their
+// first byte, which turns them away before any length is taken: the lists are scanned
+// for several fields of every record.
+bool entry_equals(const char* entry, std::string_view value) {
+    if (value.empty()) return entry[0] == '\0';
+    if (entry[0] != value[0]) return false;
+    return std::strncmp(entry, value.data(), value.size()) == 0 && entry[value.size()] == '\0';
+}
+
+}  // namespace
+
 int lookup_valid_entry(const StringList& list, std::string_view value) {
     for (std::uint32_t i = 0; i < list.count; ++i)
-        if (value == list.items[i]) return 1;
+        if (entry_equals(list.items[i], value)) return 1;
     return 0;
 }
 
