@@ -46,7 +46,7 @@ std::uint32_t first_broken(const FieldRules& field_rules) {
     return 0;
 }
 
-bool Subject::is_x() const { return !rules.x_code.empty() && value == rules.x_code; }
+bool Subject::is_x() const { return !rules.x_code.empty() && same_text(value, rules.x_code); }
 
 bool Subject::listed() const {
     return lookup_valid_entry(field_table[rules.field - 1].valid_entries, value) != 0;
@@ -54,13 +54,13 @@ bool Subject::listed() const {
 
 bool Subject::another_member_is_x() const {
     for (unsigned member : rules.members)
-        if (field_view(member) == "X") return true;
+        if (same_text(field_view(member), "X")) return true;
     return false;
 }
 
 bool is_one_of(std::string_view value, std::initializer_list<std::string_view> codes) {
     for (std::string_view code : codes)
-        if (value == code) return true;
+        if (same_text(value, code)) return true;
     return false;
 }
 

@@ -16,13 +16,22 @@ namespace kavlo {
 
 struct FieldRules;
 
+// Exact equality of two short texts. Codes are a few bytes long and most comparisons
+// fail at the first byte, so this avoids a library call per comparison.
+constexpr bool same_text(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 // The field under validation, as its rules see it.
 struct Subject {
     const FieldRules& rules;
     std::string_view value;
 
     bool blank() const { return value.empty(); }
-    bool is(std::string_view code) const { return value == code; }
+    bool is(std::string_view code) const { return same_text(value, code); }
     bool is_x() const;                 // holds the field's X code
     bool listed() const;               // in the field's own valid-entry list
     bool another_member_is_x() const;  // a family member other than this field holds "X"

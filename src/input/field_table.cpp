@@ -86,6 +86,8 @@ constexpr FLD initial_fields[FIELD_COUNT] = {
 constexpr std::size_t SEPARATED_VALUE_LIMIT = 1024;
 
 char value_buffer[SEPARATED_VALUE_LIMIT + 1];
+std::string_view indexed_views[FIELD_COUNT];
+bool fields_indexed = false;
 char width_buffer[SEPARATED_VALUE_LIMIT + 1];
 
 std::string_view view_at(unsigned index, std::size_t limit) {
@@ -107,13 +109,25 @@ FLD field_table[FIELD_COUNT];
 std::uint32_t current_field_index = 0;
 
 std::string_view field_view(unsigned index) {
+    if (fields_indexed) return indexed_views[index];
     bool fixed = settings.input_format == INPUT_FIXED;
     return view_at(index, fixed ? field_table[index].length : SEPARATED_VALUE_LIMIT);
 }
 
+// The declared width never exceeds the separated-input limit, so the value at width is
+// the value cut to that width.
 std::string_view field_view_at_width(unsigned index) {
+    if (fields_indexed) return indexed_views[index].substr(0, field_table[index].length);
     return view_at(index, field_table[index].length);
 }
+
+void index_fields() {
+    fields_indexed = false;
+    for (unsigned i = 0; i < FIELD_COUNT; ++i) indexed_views[i] = field_view(i);
+    fields_indexed = true;
+}
+
+void forget_field_index() { fields_indexed = false; }
 
 const char* field_value(unsigned index) { return copy_out(value_buffer, field_view(index)); }
 
@@ -122,6 +136,7 @@ const char* field_value_at_width(unsigned index) {
 }
 
 void reset_field_table() {
+    forget_field_index();
     for (unsigned i = 0; i < FIELD_COUNT; ++i) field_table[i] = initial_fields[i];
 }
 

@@ -49,6 +49,12 @@ std::string_view field_view(unsigned index);
 // The same, at most the field's declared width.
 std::string_view field_view_at_width(unsigned index);
 
+// Notes every field's value once the line is split, so that the rules' many reads of
+// the governing fields (METHOD, EMPCIR, ...) do not search the line again; a cleared
+// line buffer forgets them.
+void index_fields();
+void forget_field_index();
+
 // The same values as NUL-terminated texts in the accessors' own buffers, which the
 // next call of the same accessor overwrites.
 const char* field_value(unsigned index);

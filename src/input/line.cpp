@@ -105,7 +105,10 @@ void take_institution() {
 
 }  // namespace
 
-void clear_line_buffer() { std::memset(line_state.buffer, 0, sizeof line_state.buffer); }
+void clear_line_buffer() {
+    std::memset(line_state.buffer, 0, sizeof line_state.buffer);
+    forget_field_index();
+}
 
 void prepare_line() {
     strip_line_end();
@@ -123,6 +126,7 @@ void prepare_line() {
         split_line();
     }
     if (run_state.line_number == 1) take_institution();
+    index_fields();
 }
 
 // A quote toggles quoting; a closing quote must be followed by the line's end, a
