@@ -26,6 +26,8 @@ constexpr std::size_t BRACKETED_LIMIT = 41;     // value characters of the full-
 constexpr std::size_t BRACKETED_SIZE = 1 + BRACKETED_LIMIT + 4 + 1;
 
 bool warning_note_written = false;
+// Each field's "%-<width>s", built from "%%-%us" once per run rather than per record.
+char record_formats[FIELD_COUNT][16];
 
 // One outcome as the line formats print it, with NUL-terminated copies of the key
 // and the value; made only when a line is actually written.
@@ -205,10 +207,14 @@ bool hidden_field(const FLD& field) {
            (settings.country[5] && field.report_flag == 0);
 }
 
+void build_record_formats() {
+    for (unsigned i = 0; i < FIELD_COUNT; ++i)
+        std::snprintf(record_formats[i], sizeof record_formats[i], "%%-%us",
+                      static_cast<unsigned>(field_table[i].length));
+}
+
 void write_text_field(OutputFile& out, unsigned index) {
-    char format[16];
-    std::snprintf(format, sizeof format, "%%-%us", static_cast<unsigned>(field_table[index].length));
-    out.printf(format, field_value_at_width(index));
+    out.printf(record_formats[index], field_value_at_width(index));
 }
 
 void write_date_field(OutputFile& out, unsigned index) {
@@ -250,6 +256,9 @@ void write_field_record() {
     else if (field.type == TYPE_DATE) write_date_field(out, index);
 }
 
-void reset_error_output() { warning_note_written = false; }
+void reset_error_output() {
+    warning_note_written = false;
+    build_record_formats();
+}
 
 }  // namespace kavlo

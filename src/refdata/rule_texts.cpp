@@ -19,9 +19,13 @@ constexpr std::uint64_t HEADER_BYTES = 4;
 constexpr std::uint64_t RULE_BYTES = 4;
 constexpr std::uint64_t TEXT_BYTES = 32;
 
+// A text is read from the file the first time an error line needs it and kept with
+// its entry: reading it again for every line would cost a seek per error line.
 struct ShortTextEntry {
     std::uint32_t rule;
     long offset;
+    bool read;
+    char text[TEXT_BYTES + 1];
 };
 
 std::FILE* short_text_file = nullptr;
@@ -67,12 +71,12 @@ std::uint32_t build_index(std::uint32_t n, std::uint32_t kept) {
     for (; i < kept; ++i) {
         std::uint32_t rule;
         if (!read_big_endian(rule)) break;
-        short_text_index[i] = {rule, static_cast<long>(texts_start + TEXT_BYTES * i)};
+        short_text_index[i] = {rule, static_cast<long>(texts_start + TEXT_BYTES * i), false, {}};
     }
     return i;
 }
 
-const ShortTextEntry* find_short_text(std::uint32_t rule) {
+ShortTextEntry* find_short_text(std::uint32_t rule) {
     for (std::uint32_t i = 0; i < short_text_count; ++i)
         if (short_text_index[i].rule == rule) return &short_text_index[i];
     return nullptr;
@@ -163,16 +167,20 @@ void release_rule_texts() {
 const char* rule_short_text(std::uint32_t rule) {
     std::memset(short_text, 0, sizeof short_text);
     if (!settings.explain) return short_text;
-    const ShortTextEntry* entry = find_short_text(rule);
+    ShortTextEntry* entry = find_short_text(rule);
     if (entry == nullptr) {
         if (!settings.automated)
             std::snprintf(short_text, sizeof short_text, "No error for %08lx", static_cast<unsigned long>(rule));
         return short_text;
     }
-    std::size_t got = 0;
-    if (std::fseek(short_text_file, entry->offset, SEEK_SET) == 0)
-        got = std::fread(short_text, 1, TEXT_BYTES, short_text_file);
-    short_text[got] = '\0';
+    if (!entry->read) {
+        std::size_t got = 0;
+        if (std::fseek(short_text_file, entry->offset, SEEK_SET) == 0)
+            got = std::fread(entry->text, 1, TEXT_BYTES, short_text_file);
+        entry->text[got] = '\0';
+        entry->read = true;
+    }
+    std::memcpy(short_text, entry->text, sizeof short_text);
     return short_text;
 }
 
