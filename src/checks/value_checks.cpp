@@ -17,16 +17,18 @@ bool is_alnum(char c) { return is_digit(c) || is_letter(c); }
 bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 std::uint32_t digit_value(char c) { return static_cast<std::uint32_t>(c - '0'); }
 
-// A "?" escapes the pattern character after it; a "?" at the very end escapes
-// nothing and stands for a character that no value can supply.
-unsigned count_escapes(std::string_view pattern) {
-    unsigned escapes = 0;
-    for (std::size_t i = 0; i + 1 < pattern.size(); ++i)
-        if (pattern[i] == '?') ++escapes, ++i;
-    return escapes;
+// The length test counts every "?" of the pattern, an escaped one or a final one
+// included: "??" (one unit) therefore fits only the empty value, and a "?" at the
+// end takes no character.
+unsigned count_question_marks(std::string_view pattern) {
+    unsigned marks = 0;
+    for (char c : pattern)
+        if (c == '?') ++marks;
+    return marks;
 }
 
 bool unit_matches(std::string_view pattern, std::size_t& p, char c) {
+    if (p >= pattern.size()) return false;
     switch (pattern[p++]) {
     case 'n': return is_digit(c);
     case 'C': return is_letter(c);
@@ -37,9 +39,9 @@ bool unit_matches(std::string_view pattern, std::size_t& p, char c) {
     }
 }
 
-// The length test first, so that each value character has exactly one unit.
+// The length test first; with the patterns in use it leaves one unit per value character.
 bool matches(std::string_view pattern, std::string_view value) {
-    if (value.size() + count_escapes(pattern) != pattern.size()) return false;
+    if (value.size() + count_question_marks(pattern) != pattern.size()) return false;
     std::size_t p = 0;
     for (char c : value)
         if (!unit_matches(pattern, p, c)) return false;

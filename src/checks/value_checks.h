@@ -11,7 +11,8 @@ struct Date {
 };
 
 // Pattern units: n digit, C letter, A letter or digit, w white space, ?c the
-// character c itself. The value must have exactly one character per unit.
+// character c itself. The value's length plus the pattern's question marks must be
+// the pattern's length.
 int match_pattern(const char* pattern, const char* value);
 // The field's value is a full-width number from low to high.
 int check_numeric_range(unsigned field_index, std::uint32_t low, std::uint32_t high);

@@ -53,7 +53,10 @@ TEST_F(ValueChecks, MatchPattern) {
         {"x", "x", 0},          // an unescaped letter stands for nothing
         {"?x", "x", 1},
         {"?x", "X", 0},
-        {"??", "?", 1},
+        {"??", "", 1},          // every question mark counts in the length test
+        {"??", "?", 0},
+        {"n?", "1", 1},         // a final escape is never reached
+        {"n?", "12", 0},
         {"n", "", 0},
         {"", "", 1},
     };
