@@ -53,9 +53,11 @@ bool open_or_create(LineReader& reader, const std::string& name) {
     return true;
 }
 
+// The line end is a LF or a CR and a LF; a CR with no LF after it is text.
 void remove_line_end(char* line) {
     std::size_t n = std::strlen(line);
-    if (n > 0 && line[n - 1] == '\n') line[--n] = '\0';
+    if (n == 0 || line[n - 1] != '\n') return;
+    line[--n] = '\0';
     if (n > 0 && line[n - 1] == '\r') line[--n] = '\0';
 }
 

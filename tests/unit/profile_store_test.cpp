@@ -38,6 +38,8 @@ const SetCase set_cases[] = {
      "[S]\r\nOther=1\r\nEmail=a=b\r\n\r\n"},
     {"a last line without a line end keeps its characters", "[S]\nk=last", "S", "z", "1",
      "[S]\r\nz=1\r\nk=last\r\n\r\n"},
+    {"a CR without a LF after it is no line end", "[S]\nk=v\r", "S", "z", "1",
+     "[S]\r\nz=1\r\nk=v\r\r\n\r\n"},
     {"lines before the first section, remarks and empty lines go", "x=1\n\n[S]\nremark\n\n\nk=v\n", "S", "k", "w",
      "[S]\r\nk=w\r\n\r\n"},
     {"text after the closing bracket is ignored; [ without ] is a key", "[S] note\n[T=2\n", "S", "k", "1",
