@@ -97,6 +97,7 @@ void use_line(const std::string& line, std::uint32_t format) {
     if (format == INPUT_FIXED) line_state.fields_found = split_fixed();
     else if (format == INPUT_TAB) line_state.fields_found = split_tabs();
     else line_state.fields_found = split_csv(field_table, FIELD_COUNT);
+    index_fields();  // as prepare_line does, so the rules read what they read in a run
 }
 
 void add_codes(unsigned field_index, std::initializer_list<const char*> codes) {

@@ -21,8 +21,8 @@ using Overrides = std::initializer_list<std::pair<unsigned, std::string>>;
 std::string csv_record(Overrides overrides = {});
 std::string fixed_record(Overrides overrides = {});
 
-// Puts a line into the line buffer and splits it in the given input format, as
-// prepare_line would (without its checks).
+// Puts a line into the line buffer and splits it in the given input format, and notes
+// the fields' values, as prepare_line would (without its checks).
 void use_line(const std::string& line, std::uint32_t format = INPUT_COMMA);
 
 // Appends codes to a field's valid-entry list.
