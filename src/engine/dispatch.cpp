@@ -14,10 +14,6 @@ RunCounts run_counts;
 
 namespace {
 
-// Longest value text an error line carries.
-constexpr std::size_t VALUE_TEXT_LIMIT = 127;
-// A reported severity from here up is an error.
-constexpr std::uint32_t ERROR_THRESHOLD = 10;
 
 // -i marks fields to leave out; with -n the marks select the only fields to validate.
 bool selected(const FLD& field) {
@@ -31,7 +27,7 @@ std::uint32_t count_outcome(std::uint32_t rule, std::uint32_t reported) {
         ++row->hits;
         row->severity = reported;
     }
-    if (reported >= ERROR_THRESHOLD) {
+    if (reported >= ERROR_SEVERITY) {
         ++run_counts.errors;
         return rule;
     }

@@ -19,9 +19,7 @@ namespace kavlo {
 namespace {
 
 constexpr const char* FILLER = "    ";  // each of the two filler columns
-constexpr std::uint32_t ERROR_THRESHOLD = 10;
 constexpr std::size_t KEY_LIMIT = 13;           // LRNID's declared width
-constexpr std::size_t VALUE_LIMIT = 127;        // the dispatcher's value text
 constexpr std::size_t BRACKETED_LIMIT = 41;     // value characters of the full-text forms
 constexpr std::size_t BRACKETED_SIZE = 1 + BRACKETED_LIMIT + 4 + 1;
 
@@ -38,7 +36,7 @@ struct Outcome {
     const char* name;
     unsigned rule;
     unsigned severity;
-    char value[VALUE_LIMIT + 1];
+    char value[VALUE_TEXT_LIMIT + 1];
 };
 
 void copy_text(char* out, std::size_t limit, std::string_view text) {
@@ -56,7 +54,7 @@ Outcome make_outcome(std::string_view key, std::string_view value, unsigned fiel
     o.name = field_table[field_index].name;
     o.rule = rule;
     o.severity = severity;
-    copy_text(o.value, VALUE_LIMIT, value);
+    copy_text(o.value, VALUE_TEXT_LIMIT, value);
     return o;
 }
 
@@ -150,8 +148,8 @@ bool warning_limit_reached() {
 // The warning count does not yet include this outcome.
 void write_automated_lines(const Outcome& o) {
     write_automated_stream_line(run_files.error_file, o);
-    if (o.severity >= ERROR_THRESHOLD && o.rule != 0) write_default_line(run_files.errors, o);
-    if (o.severity < ERROR_THRESHOLD && o.rule != 0 && !warning_limit_reached())
+    if (o.severity >= ERROR_SEVERITY && o.rule != 0) write_default_line(run_files.errors, o);
+    if (o.severity < ERROR_SEVERITY && o.rule != 0 && !warning_limit_reached())
         write_default_line(run_files.warnings, o);
     if (settings.error_limit != 0 && run_counts.warnings == settings.error_limit &&
         !warning_note_written) {

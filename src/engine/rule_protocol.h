@@ -98,6 +98,7 @@ bool empcir_forbids_x_is_x(const Subject& s);    // EMPCIR 01-03/15 and the X co
 bool not_x(const Subject& s);
 bool empcir_01_03_15_method_1_2_5_is_x(const Subject& s);  // forbidding rule of the flag families
 bool method_6_7_member_x_not_x(const Subject& s);  // METHOD 6/7, another member X, and not X
+bool not_free_text_nor_x(const Subject& s);  // check_free_text fails and not the X code
 
 // Whether and how the leaver studies further (MODSTUDY), which the further-study
 // fields follow: 1 or 2 forbids their X code, 3 demands it.
@@ -109,10 +110,8 @@ bool modstudy_3_not_x(const Subject& s);
 bool modstudy_1_2_method_1_2_5_is_x(const Subject& s);
 
 // Under METHOD 1, 2 or 5 to 7 the sponsorship flags are X together or not at all.
-// The employer's name is free text or its X code, as the employment texts are.
 bool method_is_1_2_5_7();  // "1", "2", "5", "6" or "7"
 bool method_1_2_5_7_member_x_not_x(const Subject& s);  // and another member X, and not X
-bool not_free_text_nor_x(const Subject& s);  // check_free_text fails and not the X code
 
 // The members of a family other than `self`, in the family's (field) order: what
 // a member's family rule reads through FieldRules::members.
