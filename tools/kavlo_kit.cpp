@@ -22,7 +22,7 @@
 #include "engine/rule_table.h"
 #include "input/field_table.h"
 #include "input/line.h"
-#include "input/line_reader.h"
+#include "common/line_reader.h"
 
 namespace fs = std::filesystem;
 using namespace kavlo;
@@ -135,13 +135,13 @@ void check_source_rules(const std::vector<ShortText>& texts, const std::string& 
     std::map<std::uint32_t, unsigned> first_line;
     for (const ShortText& entry : texts) {
         std::string rule = "rule " + std::to_string(entry.rule);
-        if (find_rule(entry.rule) == nullptr)
+        if (collection_rule_table().find(entry.rule) == nullptr)
             problems.add(file, entry.line, rule + " is not a rule of the rule table");
         else if (auto [it, fresh] = first_line.emplace(entry.rule, entry.line); !fresh)
             problems.add(file, entry.line, rule + " is listed again (first on line " +
                                                std::to_string(it->second) + ")");
     }
-    for (const RuleDef& row : rule_table)
+    for (const RuleDef& row : collection_rule_table().rows)
         if (first_line.count(row.rule) == 0) problems.add(file, "no short text for " + rule_name(row));
 }
 
@@ -209,22 +209,24 @@ std::vector<ListLine> read_list_file(const fs::path& path, Problems& problems) {
         problems.add(file, "missing or cannot be opened");
         return lines;
     }
-    FLD columns[3] = {};
+    FieldSpan columns[3] = {};
+    char line[LINE_BUFFER_SIZE];
     unsigned number = 0;
     bool continued = false;
-    while (reader.read_line(line_buffer(), MAX_READ_CHARS)) {
+    while (reader.read_line(line, MAX_READ_CHARS)) {
         ++number;
-        std::size_t length = std::strlen(line_buffer());
-        bool cut = length == MAX_READ_CHARS && line_buffer()[length - 1] != '\n';
+        std::size_t length = reader.stored_length();
+        bool cut = length == MAX_READ_CHARS && line[length - 1] != '\n';
         if (cut && !continued) problems.add(file, number, "longer than 4094 characters; it is read in pieces");
         continued = cut;
-        int found = split_csv(columns, 3);
+        int found = split_csv(line, length, columns, 3);
         if (found == -1)
             problems.add(file, number, "malformed quotes: a closing double quote must end its column");
         else if (found < 3)
             problems.add(file, number, "fewer than three columns (name, code, description)");
         else
-            lines.push_back({line_buffer() + columns[0].position, line_buffer() + columns[1].position, number});
+            lines.push_back({std::string(line + columns[0].offset, columns[0].length),
+                             std::string(line + columns[1].offset, columns[1].length), number});
     }
     return lines;
 }
@@ -286,7 +288,7 @@ std::optional<std::map<std::uint32_t, std::string>> read_bin(const fs::path& pat
         std::uint32_t rule = big_endian_at(bytes, 4 + 4 * i);
         const char* text = bytes.data() + 4 + 4 * n + SHORT_TEXT_BYTES * i;
         std::string entry = "entry " + std::to_string(i + 1) + ": rule " + std::to_string(rule);
-        if (find_rule(rule) == nullptr) problems.add(file, entry + " is not a rule of the rule table");
+        if (collection_rule_table().find(rule) == nullptr) problems.add(file, entry + " is not a rule of the rule table");
         else if (texts.count(rule)) problems.add(file, entry + " is listed again; its first text is used");
         else texts.emplace(rule, std::string(text, strnlen(text, SHORT_TEXT_BYTES)));
     }
@@ -296,7 +298,7 @@ std::optional<std::map<std::uint32_t, std::string>> read_bin(const fs::path& pat
 void check_bin_texts(const fs::path& bin, Problems& problems) {
     std::optional<std::map<std::uint32_t, std::string>> texts = read_bin(bin, problems);
     if (!texts) return;
-    for (const RuleDef& row : rule_table) {
+    for (const RuleDef& row : collection_rule_table().rows) {
         auto it = texts->find(row.rule);
         if (it == texts->end()) problems.add("05046.bin", "no short text for " + rule_name(row));
         else if (it->second.empty()) problems.add("05046.bin", "empty short text for " + rule_name(row));
@@ -366,13 +368,13 @@ void check_long_texts(const fs::path& dir, Problems& problems) {
         if (number == 1) continue;  // the header
         std::optional<std::uint32_t> rule = parse_long_text_line(line, number, problems);
         if (!rule) continue;
-        if (find_rule(*rule) == nullptr)
+        if (collection_rule_table().find(*rule) == nullptr)
             problems.add(file, number, "rule " + std::to_string(*rule) + " is not a rule of the rule table");
         else if (auto [it, fresh] = first_line.emplace(*rule, number); !fresh)
             problems.add(file, number, "rule " + std::to_string(*rule) + " is listed again (first on line " +
                                            std::to_string(it->second) + ")");
     }
-    for (const RuleDef& row : rule_table)
+    for (const RuleDef& row : collection_rule_table().rows)
         if (first_line.count(row.rule) == 0) problems.add(file, "no long text for " + rule_name(row));
 }
 
@@ -413,8 +415,6 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    reset_field_table();
-    reset_rule_table();
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 3 && args[0] == "build-bin") return build_bin(args[1], args[2]);
     if (args.size() == 2 && args[0] == "check") return check_kit(args[1]);

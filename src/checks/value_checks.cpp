@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <string_view>
 
-#include "input/field_table.h"
-#include "refdata/reference_lists.h"
 
 namespace kavlo {
 
@@ -129,24 +127,22 @@ bool is_valid_date(const Date& d) {
     return d.day >= 1 && d.day <= days_in_month(d.year, d.month);
 }
 
-char date_text[16];
-
 }  // namespace
 
-int match_pattern(const char* pattern, const char* value) {
+int match_pattern(std::string_view pattern, std::string_view value) {
     return matches(pattern, value) ? 1 : 0;
 }
 
-int check_numeric_range(unsigned field_index, std::uint32_t low, std::uint32_t high) {
-    std::string_view value = field_view(field_index);
-    if (value.size() != field_table[field_index].length || value.empty()) return 0;
+// A value of another length than the field's width never passes, however its
+// digits read.
+int check_numeric_range(std::string_view value, std::uint32_t width, std::uint32_t low, std::uint32_t high) {
+    if (value.size() != width || value.empty()) return 0;
     if (!all_digits(value)) return 0;
     std::uint64_t n = digits_value(value, high);
     return n >= low && n <= high ? 1 : 0;
 }
 
-int check_free_text() {
-    std::string_view value = field_view(current_field_index);
+int check_free_text(std::string_view value) {
     if (value.empty() || value.size() > 60) return 0;
     for (char c : value) {
         auto byte = static_cast<unsigned char>(c);
@@ -155,24 +151,21 @@ int check_free_text() {
     return 1;
 }
 
-int check_postcode() {
-    std::string_view raw = field_view_at_width(current_field_index);
+int check_postcode(std::string_view raw, const CodeSet& postcodes) {
     if (raw.size() > 8) return 0;
     std::size_t k = alnum_run(raw, 0);
     if (k < raw.size() && !inward_part_ok(raw.substr(k))) return 0;
-    return lookup_valid_entry(postcode_list, raw.substr(0, k)) ? 1 : 0;
+    return postcodes.contains(raw.substr(0, k)) ? 1 : 0;
 }
 
-int check_lrnid_digit() {
-    std::string_view raw = field_view_at_width(current_field_index);
+int check_lrnid_digit(std::string_view raw, std::uint32_t width) {
     for (std::size_t i = 0; i < raw.size(); ++i)
         if (!is_digit(raw[i]) && !(i < 2 && raw[i] == 'X')) return 0;
-    if (raw.size() != field_table[current_field_index].length || raw.size() < 13) return 0;
+    if (raw.size() != width || raw.size() < 13) return 0;
     return digit_value(raw[12]) == lrnid_check_digit(raw) ? 1 : 0;
 }
 
-int parse_date(unsigned field_index, Date* date) {
-    std::string_view value = field_view(field_index);
+int parse_date(std::string_view value, Date* date) {
     if (!is_date_shape(value)) return 0;
     if (date) *date = {0, 0, 0};
     Date parsed = split_date(value);
@@ -181,13 +174,13 @@ int parse_date(unsigned field_index, Date* date) {
     return 1;
 }
 
-const char* format_date(unsigned field_index) {
+DateText format_date(std::string_view value) {
+    DateText out{};
     Date d;
-    date_text[0] = '\0';
-    if (parse_date(field_index, &d))
-        std::snprintf(date_text, sizeof date_text, "%02i/%02i/%04i", static_cast<int>(d.day),
+    if (parse_date(value, &d))
+        std::snprintf(out.text, sizeof out.text, "%02i/%02i/%04i", static_cast<int>(d.day),
                       static_cast<int>(d.month), static_cast<int>(d.year));
-    return date_text;
+    return out;
 }
 
 int is_leap_year(std::uint32_t year) {

@@ -1,6 +1,10 @@
-// Checks on the shape of a value, shared by the field rules.
+// Checks on the shape of a value, shared by the field rules. Each reads only what
+// it is given.
 #pragma once
 #include <cstdint>
+#include <string_view>
+
+#include "refdata/code_set.h"
 
 namespace kavlo {
 
@@ -13,20 +17,26 @@ struct Date {
 // Pattern units: n digit, C letter, A letter or digit, w white space, ?c the
 // character c itself. The value's length plus the pattern's question marks must be
 // the pattern's length.
-int match_pattern(const char* pattern, const char* value);
-// The field's value is a full-width number from low to high.
-int check_numeric_range(unsigned field_index, std::uint32_t low, std::uint32_t high);
-// The value of the field under validation is 1 to 60 bytes from 32 to 127.
-int check_free_text();
-// The raw text of the field under validation is a postcode with a listed outward code.
-int check_postcode();
-// The raw text of the field under validation is a student identifier with a good check digit.
-int check_lrnid_digit();
+int match_pattern(std::string_view pattern, std::string_view value);
+// The value is a number of exactly `width` digits from low to high.
+int check_numeric_range(std::string_view value, std::uint32_t width, std::uint32_t low, std::uint32_t high);
+// The value is 1 to 60 bytes from 32 to 127.
+int check_free_text(std::string_view value);
+// The raw text (a value at its declared width) is a postcode whose outward code is
+// in the postcode list.
+int check_postcode(std::string_view raw, const CodeSet& postcodes);
+// The raw text (a value at its declared width of `width`) is a student identifier
+// with a good check digit.
+int check_lrnid_digit(std::string_view raw, std::uint32_t width);
 // d/m/yyyy or d-m-yyyy (one or two digits for day and month) or yyyymmdd, from
 // 1900 on; 99/99/9999 stands for an unknown date and is accepted.
-int parse_date(unsigned field_index, Date* date);
-// The date as dd/mm/yyyy, or "" when it does not parse; the next call overwrites it.
-const char* format_date(unsigned field_index);
+int parse_date(std::string_view value, Date* date);
+
+// A date as dd/mm/yyyy, or "" when it does not parse.
+struct DateText {
+    char text[16];
+};
+DateText format_date(std::string_view value);
 int is_leap_year(std::uint32_t year);
 
 }  // namespace kavlo

@@ -2,52 +2,54 @@
 
 #include <string_view>
 
-#include "engine/error_output.h"
-#include "engine/rule_protocol.h"
-#include "engine/rule_table.h"
 #include "input/field_table.h"
-#include "run/settings.h"
+#include "rules/rule_sets.h"
 
 namespace kavlo {
 
-RunCounts run_counts;
-
 namespace {
-
-
-// -i marks fields to leave out; with -n the marks select the only fields to validate.
-bool selected(const FLD& field) {
-    return settings.only_marked ? field.skip != 0 : field.skip == 0;
-}
 
 // Errors always count; a warning counts in automated mode, or when it reaches the
 // warning level.
-std::uint32_t count_outcome(std::uint32_t rule, std::uint32_t reported) {
-    if (RuleDef* row = find_rule(rule)) {
+std::uint32_t count_outcome(Validation& v, const Outcome& o) {
+    if (RuleDef* row = v.tally.rules.find(o.rule)) {
         ++row->hits;
-        row->severity = reported;
+        row->severity = o.severity;
     }
-    if (reported >= ERROR_SEVERITY) {
-        ++run_counts.errors;
-        return rule;
+    if (o.severity >= ERROR_SEVERITY) {
+        ++v.tally.errors;
+        return o.rule;
     }
-    if (settings.automated || reported >= settings.warning_level) ++run_counts.warnings;
+    const Settings& settings = v.output.settings;
+    if (settings.automated || o.severity >= settings.warning_level) ++v.tally.warnings;
     return 0;
 }
 
 }  // namespace
 
-std::uint32_t validate_field() {
-    const unsigned index = current_field_index;
-    const FLD& field = field_table[index];
-    if (!selected(field)) return 0;
-    const std::string_view key = field_view_at_width(LRNID);
-    const std::string_view value = field_view(index).substr(0, VALUE_TEXT_LIMIT);
-    const std::uint32_t rule = field.handler();
-    const std::uint32_t reported = severity;
-    write_error_line(key, value, index, rule, reported);
-    if (rule == 0) return 0;
-    return count_outcome(rule, reported);
+void ActiveRules::build(const Settings& settings) {
+    std::size_t n = 0;
+    for (unsigned field = 0; field < FIELD_COUNT; ++field) {
+        first_[field] = static_cast<std::uint16_t>(n);
+        for (const Rule& rule : rules_by_field[field]->rules)
+            if (!settings.rule_ignored(rule.number)) rules_[n++] = rule;
+    }
+    first_[FIELD_COUNT] = static_cast<std::uint16_t>(n);
+}
+
+std::uint32_t validate_field(Validation& v, const Record& record, std::uint64_t facts,
+                             unsigned field_index, std::uint32_t line) {
+    const Settings& settings = v.output.settings;
+    if (!settings.field_selected(field_index)) return 0;
+    const std::string_view value = record.value(field_index);
+    const Subject subject{record, v.output.refs, *rules_by_field[field_index], field_index, value};
+    const Outcome outcome = first_broken(v.active.of(field_index), facts, subject);
+    const ReportedOutcome reported{line,          record.value_at_width(LRNID), field_index,
+                                   outcome.rule,  outcome.severity,
+                                   value.substr(0, VALUE_TEXT_LIMIT), outcome.message};
+    write_error_line(v.output, reported, v.tally.warnings);
+    if (outcome.rule == 0) return 0;
+    return count_outcome(v, outcome);
 }
 
 }  // namespace kavlo

@@ -3,14 +3,50 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/output_file.h"
+#include "common/settings.h"
+#include "input/record.h"
+#include "refdata/reference_lists.h"
+
 namespace kavlo {
 
-void write_column_header();
+struct Outputs {
+    OutputFile error_file;     // 05046.err, or standard error in automated mode
+    OutputFile record_output;  // automated mode: -o
+    OutputFile summary;        // automated mode: B.SUMMARY
+    OutputFile errors;         // automated mode: B.ERRORS
+    OutputFile warnings;       // automated mode: B.WARNINGS
+};
+
+// One validated field's outcome, as the error lines print it.
+struct ReportedOutcome {
+    std::uint32_t line;
+    std::string_view key;      // LRNID at its width
+    unsigned field_index;
+    std::uint32_t rule;
+    std::uint32_t severity;
+    std::string_view value;    // at most 127 characters
+    const char* message;       // the rule's message
+};
+
+// What the error writers read and keep: the mode, the texts, the files, and whether
+// the warnings file's note has been written.
+struct ErrorOutput {
+    const Settings& settings;
+    ReferenceData& refs;
+    Outputs& out;
+    bool warning_note_written = false;
+};
+
+void write_column_header(ErrorOutput& eo);
 // Called for every validated field; writes what the mode calls for, possibly nothing.
-void write_error_line(std::string_view key, std::string_view value, unsigned field_index,
-                      std::uint32_t rule, std::uint32_t severity);
-// Automated mode: the current field into the record output line.
-void write_field_record();
-void reset_error_output();
+// `warnings` is the warning count before this outcome is counted.
+void write_error_line(ErrorOutput& eo, const ReportedOutcome& o, std::uint32_t warnings);
+// Automated mode: the field into the record output line; `failed` when it broke an
+// error rule.
+void write_field_record(ErrorOutput& eo, const Record& record, unsigned field_index, bool failed);
+// Automated mode: the record output line's prefix and end.
+void begin_field_record(ErrorOutput& eo, std::uint32_t line);
+void end_field_record(ErrorOutput& eo);
 
 }  // namespace kavlo

@@ -1,25 +1,32 @@
 // The 300 rules of the collection: owning field, number, severity, hits this run.
 #pragma once
+#include <array>
 #include <cstdint>
+
+#include "refdata/rule_texts.h"
 
 namespace kavlo {
 
-enum Severity : std::uint32_t { SEV_NONE = 0, SEV_WARNING = 9, SEV_ERROR = 99 };
-
 struct RuleDef {
-    std::uint32_t field;     // 1 to 65
-    std::uint32_t rule;
-    std::uint32_t severity;  // table severity; the last reported once the rule fires
-    std::uint32_t hits;
+    std::uint32_t field = 0;     // 1 to 65
+    std::uint32_t rule = 0;
+    std::uint32_t severity = 0;  // table severity; the last reported once the rule fires
+    std::uint32_t hits = 0;
 };
 
 constexpr unsigned RULE_COUNT = 300;
-extern RuleDef rule_table[RULE_COUNT];
 
-// The row of a rule number, or nullptr.
-RuleDef* find_rule(std::uint32_t rule);
+struct RuleTable {
+    std::array<RuleDef, RULE_COUNT> rows;  // grouped by field, in the summary's order
+    // Each rule number's row, +1 (0: no such rule).
+    std::array<std::uint16_t, RULE_NUMBER_SPAN> index{};
 
-// Hit counts to 0 and severities back to their table values.
-void reset_rule_table();
+    // The row of a rule number, or nullptr.
+    RuleDef* find(std::uint32_t rule);
+    const RuleDef* find(std::uint32_t rule) const { return const_cast<RuleTable*>(this)->find(rule); }
+};
+
+// The collection's table as a run starts it: no hits, table severities.
+const RuleTable& collection_rule_table();
 
 }  // namespace kavlo

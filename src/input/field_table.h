@@ -1,32 +1,138 @@
-// The 65 fields of a record and the accessors through which everything reads them.
+// The 65 fields of a record: the one description of them that every layer shares.
+// It is fixed data; a field's place in a fixed-length line follows from the widths
+// of the fields before it.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string_view>
 
-#include "refdata/string_pool.h"
+#include "common/settings.h"
 
 namespace kavlo {
 
-using RuleHandler = std::uint32_t (*)();
 using ApplicabilityTest = int (*)(int);
 
 enum FieldType : std::uint32_t { TYPE_TEXT0 = 0, TYPE_TEXT = 1, TYPE_REFCOLUMN = 2, TYPE_DATE = 3 };
 
 struct FLD {
     std::uint32_t number;        // 1-based
-    char name[16];
+    const char* name;
     std::uint32_t type;
     std::uint32_t length;        // declared width
-    std::uint32_t position;      // offset in the line buffer; rewritten per line in separated input
+    std::uint32_t position;      // offset in a fixed-length line
     std::uint32_t report_flag;
-    RuleHandler handler;
     ApplicabilityTest applies;
-    StringList valid_entries;
-    std::uint32_t skip;          // -i
+    const char* x_code;          // the field's X code, "" when it has none
 };
 
-constexpr unsigned FIELD_COUNT = 65;
-extern FLD field_table[FIELD_COUNT];
+// The applicability test shared by every row: 1 for 0, else 0.
+constexpr int applies_when_zero(int value) { return value == 0 ? 1 : 0; }
+
+namespace detail {
+
+struct FieldRow {
+    const char* name;
+    std::uint32_t type;
+    std::uint32_t length;
+    const char* x_code;
+};
+
+// One row per field in field order; positions are the running sum of the widths.
+constexpr FieldRow FIELD_ROWS[FIELD_COUNT] = {
+    // name       type width X code        number
+    {"RECID",    1,  5, ""         },  // 1
+    {"INSTID",   1,  4, ""         },  // 2
+    {"LRNID",    0, 13, ""         },  // 3
+    {"METHOD",   1,  1, ""         },  // 4
+    {"EMPCIR",   1,  2, "XX"       },  // 5
+    {"MODSTUDY", 1,  1, "X"        },  // 6
+    {"MAKEDO",   1, 60, "XXXX"     },  // 7
+    {"SIC",      1,  4, "XXXX"     },  // 8
+    {"LOCEMP",   1,  8, "XXXXXXXX" },  // 9
+    {"JOBTITLE", 1, 60, "XXXX"     },  // 10
+    {"SOCTRAK",  1,  5, "XXXXX"    },  // 11
+    {"EMPSIZE",  1,  1, "X"        },  // 12
+    {"DURATION", 1,  1, "X"        },  // 13
+    {"SALARY",   1,  6, "XXXXXX"   },  // 14
+    {"QUALREQ",  1,  1, "X"        },  // 15
+    {"EMPIMP",   1,  1, "X"        },  // 16
+    {"CAREER1",  1,  1, "X"        },  // 17
+    {"CAREER2",  1,  1, "X"        },  // 18
+    {"CAREER3",  1,  1, "X"        },  // 19
+    {"CAREER4",  1,  1, "X"        },  // 20
+    {"CAREER5",  1,  1, "X"        },  // 21
+    {"CAREER6",  1,  1, "X"        },  // 22
+    {"CAREER7",  1,  1, "X"        },  // 23
+    {"CAREER8",  1,  1, "X"        },  // 24
+    {"JOBFND",   1,  1, "X"        },  // 25
+    {"PREVEMP",  1,  1, "X"        },  // 26
+    {"PREVCAT1", 1,  1, "X"        },  // 27
+    {"PREVCAT2", 1,  1, "X"        },  // 28
+    {"PREVCAT3", 1,  1, "X"        },  // 29
+    {"PREVCAT4", 1,  1, "X"        },  // 30
+    {"PREVCAT5", 1,  1, "X"        },  // 31
+    {"PREVCAT6", 1,  1, "X"        },  // 32
+    {"NATSTUDY", 1,  1, "X"        },  // 33
+    {"PROFSOCT", 1,  5, "XXXXX"    },  // 34
+    {"INSTPROV", 1,  4, "XXXX"     },  // 35
+    {"TYPEQUAL", 1,  2, "XX"       },  // 36
+    {"SECINT1",  1,  1, "X"        },  // 37
+    {"SECINT2",  1,  1, "X"        },  // 38
+    {"SECINT3",  1,  1, "X"        },  // 39
+    {"SECINT4",  1,  1, "X"        },  // 40
+    {"SECINT5",  1,  1, "X"        },  // 41
+    {"SECINT6",  1,  1, "X"        },  // 42
+    {"SECINT7",  1,  1, "X"        },  // 43
+    {"SECINT8",  1,  1, "X"        },  // 44
+    {"EMPPAID",  1,  1, "X"        },  // 45
+    {"FUNDSTDY", 1,  1, "X"        },  // 46
+    {"TCHEMP",   1,  1, "X"        },  // 47
+    {"TEACHSCT", 1,  1, "X"        },  // 48
+    {"TEACHPHS", 1,  1, "X"        },  // 49
+    {"INTENT",   1,  1, "X"        },  // 50
+    {"EMPCRSE",  1,  1, "X"        },  // 51
+    {"EMSPNS1",  1,  1, "X"        },  // 52
+    {"EMSPNS2",  1,  1, "X"        },  // 53
+    {"EMSPNS3",  1,  1, "X"        },  // 54
+    {"EMSPNS4",  1,  1, "X"        },  // 55
+    {"EMSPNS5",  1,  1, "X"        },  // 56
+    {"APRJAN",   0,  1, ""         },  // 57
+    {"NHSORG",   1,  1, "X"        },  // 58
+    {"CAREER9",  1,  1, "X"        },  // 59
+    {"CAREER10", 1,  1, "X"        },  // 60
+    {"CAREER11", 1,  1, "X"        },  // 61
+    {"CAREER12", 1,  1, "X"        },  // 62
+    {"SECINT9",  1,  1, "X"        },  // 63
+    {"EMPNAME",  1, 60, "XXXX"     },  // 64
+    {"SIC2007",  1,  4, "XXXX"     },  // 65
+};
+
+constexpr std::array<FLD, FIELD_COUNT> make_field_table() {
+    std::array<FLD, FIELD_COUNT> table{};
+    std::uint32_t position = 0;
+    for (unsigned i = 0; i < FIELD_COUNT; ++i) {
+        FLD& field = table[i];
+        field.number = i + 1;
+        field.name = FIELD_ROWS[i].name;
+        field.type = FIELD_ROWS[i].type;
+        field.length = FIELD_ROWS[i].length;
+        field.position = position;
+        field.report_flag = 1;
+        field.applies = applies_when_zero;
+        field.x_code = FIELD_ROWS[i].x_code;
+        position += field.length;
+    }
+    return table;
+}
+
+}  // namespace detail
+
+constexpr std::array<FLD, FIELD_COUNT> field_table = detail::make_field_table();
+
+// A fixed-length record is 292 characters long.
+constexpr std::uint32_t FIXED_RECORD_LENGTH =
+    field_table[FIELD_COUNT - 1].position + field_table[FIELD_COUNT - 1].length;
+static_assert(FIXED_RECORD_LENGTH == 292);
 
 // Field indices (0-based), named as the rules name the fields.
 enum FieldIndex : unsigned {
@@ -36,34 +142,11 @@ enum FieldIndex : unsigned {
     PREVCAT5, PREVCAT6, NATSTUDY, PROFSOCT, INSTPROV, TYPEQUAL, SECINT1, SECINT2, SECINT3, SECINT4,
     SECINT5, SECINT6, SECINT7, SECINT8, EMPPAID, FUNDSTDY, TCHEMP, TEACHSCT, TEACHPHS, INTENT,
     EMPCRSE, EMSPNS1, EMSPNS2, EMSPNS3, EMSPNS4, EMSPNS5, APRJAN, NHSORG, CAREER9, CAREER10,
-    CAREER11, CAREER12, SECINT9, EMPNAME, SIC2007,
+    CAREER11, CAREER12, SECINT9, EMPNAME, SIC2007, FIELD_INDEX_END
 };
+static_assert(FIELD_INDEX_END == FIELD_COUNT);
 
-// The index of the field whose handler is running.
-extern std::uint32_t current_field_index;
-
-// The value of a field of the current line, in place and without a copy: in
-// fixed-length input its characters less trailing white space, in separated input
-// the column's text (at most 1024 characters). A field the line lacks reads blank.
-std::string_view field_view(unsigned index);
-// The same, at most the field's declared width.
-std::string_view field_view_at_width(unsigned index);
-
-// Notes every field's value once the line is split, so that the rules' many reads of
-// the governing fields (METHOD, EMPCIR, ...) do not search the line again; a cleared
-// line buffer forgets them.
-void index_fields();
-void forget_field_index();
-
-// The same values as NUL-terminated texts in the accessors' own buffers, which the
-// next call of the same accessor overwrites.
-const char* field_value(unsigned index);
-const char* field_value_at_width(unsigned index);
-
-// The applicability test shared by every row: 1 for 0, else 0.
-int applies_when_zero(int value);
-
-// Puts the field table back to its start: table positions, empty lists, no skip marks.
-void reset_field_table();
+// The index of the field with exactly this name, or 0 (RECID) when none has it.
+unsigned field_index_by_name(std::string_view name);
 
 }  // namespace kavlo

@@ -1,21 +1,12 @@
 #include "input/line.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
-#include "input/field_table.h"
-#include "run/driver.h"
-#include "run/fatal.h"
-#include "run/settings.h"
-
 namespace kavlo {
 
-LineState line_state;
-
 namespace {
-
-// Every data structure error message is formatted here before it is reported.
-char message[512];
 
 bool is_white_space(unsigned char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -23,180 +14,229 @@ bool is_white_space(unsigned char c) {
 
 bool is_illegal(unsigned char c) { return c < 0x20 || c > 0x7F; }
 
-unsigned long line_number() { return static_cast<unsigned long>(run_state.line_number); }
+// Every data structure error message is formatted here before it is reported.
+struct Message {
+    char text[512];
+};
 
-// The length of the text in the line buffer. The last byte of the buffer is never
-// written, so the text always ends inside it.
-std::size_t text_length() {
-    const void* nul = std::memchr(line_buffer(), '\0', LINE_BUFFER_SIZE - 1);
-    return nul ? static_cast<const char*>(nul) - line_buffer() : LINE_BUFFER_SIZE - 1;
+constexpr std::uint64_t ONES = 0x0101010101010101ull;
+constexpr std::uint64_t HIGH_BITS = 0x8080808080808080ull;
+
+std::uint64_t load_word(const char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
 }
 
-void point_at_blank(FLD* descriptors, unsigned from, unsigned n) {
-    for (unsigned i = from; i < n; ++i) descriptors[i].position = BLANK_OFFSET;
-}
-
-void strip_line_end() {
-    char* buffer = line_buffer();
-    std::size_t length = text_length();
-    while (length > 0 && (buffer[length - 1] == '\n' || buffer[length - 1] == '\r'))
-        buffer[--length] = '\0';
-    line_state.length = length;
+// The file checksum of a line without illegal characters, eight bytes at a time:
+// such a line's only white space is the space, so the XOR of all its bytes, less
+// one space for each pair-less space, is the XOR of its non-blank ones. False when
+// the line has an illegal character; the caller then takes the slow road.
+bool checksum_of_legal_line(const char* text, std::size_t length, unsigned char& checksum) {
+    std::uint64_t all = 0, illegal = 0;
+    unsigned spaces = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        const std::uint64_t w = load_word(text + i);
+        all ^= w;
+        // A byte of 0x80 or more, or one below 0x20.
+        illegal |= w | ((w - 0x20 * ONES) & ~w);
+        // A high bit for each byte that is a space (no false positives).
+        const std::uint64_t v = w ^ (0x20 * ONES);
+        const std::uint64_t zero = ~(((v & ~HIGH_BITS) + ~HIGH_BITS) | v | ~HIGH_BITS);
+        spaces += static_cast<unsigned>(std::popcount(zero));
+    }
+    if ((illegal & HIGH_BITS) != 0) return false;
+    unsigned char sum = 0;
+    for (; i < length; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (is_illegal(c)) return false;
+        if (c == ' ') ++spaces;
+        sum ^= c;
+    }
+    for (unsigned shift = 0; shift < 64; shift += 8) sum ^= static_cast<unsigned char>(all >> shift);
+    if (spaces % 2 != 0) sum ^= ' ';
+    checksum ^= sum;
+    return true;
 }
 
 // Reports each illegal character and folds every non-blank character, legal or not,
 // into the file checksum. With -y the pass goes on after each report.
-void check_characters() {
-    const char* buffer = line_buffer();
-    for (std::size_t i = 0; i < line_state.length; ++i) {
-        unsigned char c = static_cast<unsigned char>(buffer[i]);
+void check_characters(LineInput& line, std::size_t length, std::uint32_t line_number,
+                      StructureErrors& errors) {
+    const char* text = line.buffer;
+    if (checksum_of_legal_line(text, length, line.checksum)) return;
+    for (std::size_t i = 0; i < length; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
         if (is_illegal(c)) {
-            std::snprintf(message, sizeof message,
+            Message m;
+            std::snprintf(m.text, sizeof m.text,
                           "\nIllegal character (%c) in Data File, Line %lu at position %d.\n"
                           "Processing terminated due to illegal character.\n",
-                          c, line_number(), static_cast<int>(i + 1));
-            structure_error(message);
+                          c, static_cast<unsigned long>(line_number), static_cast<int>(i + 1));
+            errors.structure_error(m.text);
         }
-        if (!is_white_space(c)) line_state.checksum ^= c;
+        if (!is_white_space(c)) line.checksum ^= c;
     }
 }
 
 // RECID's third character; a quoted first column starts one character later.
-char record_type_character() {
-    const char* buffer = line_buffer();
-    bool quoted = settings.input_format == INPUT_COMMA && buffer[0] == '"';
-    return buffer[quoted ? 3 : 2];
+char record_type_character(const char* text, std::size_t length, std::uint32_t format) {
+    const bool quoted = format == INPUT_COMMA && length > 0 && text[0] == '"';
+    const std::size_t at = quoted ? 3 : 2;
+    return at < length ? text[at] : '\0';
 }
 
-void report_short_line(const char* format, int count) {
-    std::snprintf(message, sizeof message, format, count, line_number());
-    structure_error(message);
+void blank_from(FieldSpan* fields, unsigned from, unsigned n) {
+    for (unsigned i = from; i < n; ++i) fields[i] = FieldSpan{};
 }
 
-void split_line() {
-    bool counted = line_state.record_type == '0';
+FieldSpan span(std::size_t start, std::size_t end) {
+    return {static_cast<std::uint16_t>(start), static_cast<std::uint16_t>(end - start)};
+}
+
+void cut_separated_values(Record& record) {
+    for (FieldSpan& field : record.fields)
+        if (field.length > SEPARATED_VALUE_LIMIT) field.length = SEPARATED_VALUE_LIMIT;
+}
+
+void report_short_line(const char* format, int count, std::uint32_t line_number,
+                       StructureErrors& errors) {
+    Message m;
+    std::snprintf(m.text, sizeof m.text, format, count, static_cast<unsigned long>(line_number));
+    errors.structure_error(m.text);
+}
+
+void split_line(const Settings& settings, std::uint32_t line_number, StructureErrors& errors,
+                Record& record) {
+    const bool counted = record.record_type == '0';
     int count;
     switch (settings.input_format) {
     case INPUT_TAB:
-        count = split_tabs();
+        count = split_tabs(record.text, record.length, record.fields);
+        cut_separated_values(record);
         break;
     case INPUT_FIXED:
-        count = split_fixed();
+        count = split_fixed(record.text, record.length, record.fields);
         if (counted && count < static_cast<int>(FIELD_COUNT))
-            report_short_line("Only %d full field(s) in Line %08lu\n", count);
+            report_short_line("Only %d full field(s) in Line %08lu\n", count, line_number, errors);
         break;
     default:
-        count = split_csv(field_table, FIELD_COUNT);
+        count = split_csv(record.text, record.length, record.fields, FIELD_COUNT);
+        cut_separated_values(record);
         if (count == -1) {
-            std::snprintf(message, sizeof message, "Illegal character (\") in Data File\n");
-            structure_error(message);
+            Message m;
+            std::snprintf(m.text, sizeof m.text, "Illegal character (\") in Data File\n");
+            errors.structure_error(m.text);
         }
         if (counted && count < static_cast<int>(FIELD_COUNT))
-            report_short_line("Only %d fields in Line %08lu\n", count);
+            report_short_line("Only %d fields in Line %08lu\n", count, line_number, errors);
         break;
     }
-    line_state.fields_found = count;
-}
-
-void take_institution() {
-    std::snprintf(line_state.institution, sizeof line_state.institution, "%s",
-                  field_value_at_width(INSTID));
+    record.fields_found = count;
 }
 
 }  // namespace
 
-void clear_line_buffer() {
-    std::memset(line_state.buffer, 0, sizeof line_state.buffer);
-    forget_field_index();
-}
-
-void prepare_line() {
-    strip_line_end();
-    check_characters();
-    line_state.record_type = record_type_character();
-    line_state.fields_found = 0;
-    if (line_state.length == 0) {
-        std::snprintf(message, sizeof message, "Zero length line(ln= %08lu) in Data File.",
-                      line_number());
-        structure_error(message);
-        // Not split: in separated input every field must read blank, not where the
-        // last line left it.
-        if (settings.input_format != INPUT_FIXED) point_at_blank(field_table, 0, FIELD_COUNT);
+void prepare_line(LineInput& line, std::size_t stored, std::uint32_t line_number,
+                  const Settings& settings, StructureErrors& errors, Record& record) {
+    std::size_t length = stored;
+    while (length > 0 && (line.buffer[length - 1] == '\n' || line.buffer[length - 1] == '\r')) --length;
+    record.text = line.buffer;
+    record.length = length;
+    check_characters(line, length, line_number, errors);
+    record.record_type = record_type_character(line.buffer, length, settings.input_format);
+    record.fields_found = 0;
+    if (length == 0) {
+        // Not split: every field reads blank.
+        blank_from(record.fields, 0, FIELD_COUNT);
+        Message m;
+        std::snprintf(m.text, sizeof m.text, "Zero length line(ln= %08lu) in Data File.",
+                      static_cast<unsigned long>(line_number));
+        errors.structure_error(m.text);
     } else {
-        split_line();
+        split_line(settings, line_number, errors, record);
     }
-    if (run_state.line_number == 1) take_institution();
-    index_fields();
+    if (line_number == 1) {
+        const std::string_view id = record.value_at_width(INSTID);
+        const std::size_t n = id.size() < sizeof line.institution ? id.size() : sizeof line.institution - 1;
+        std::memcpy(line.institution, id.data(), n);
+        line.institution[n] = '\0';
+    }
 }
 
-// A quote toggles quoting; a closing quote must be followed by the line's end, a
-// comma, LF or CR. Quotes that open or close a column become terminators, and the
+// A quote toggles quoting; a closing quote must be followed by the text's end, a
+// comma, LF or CR. Quotes that open or close a column are not part of it, and the
 // last column loses a final quote even when it was never opened. Once the last
-// column has begun the rest of the line is its text, commas included.
-int split_csv(FLD* descriptors, unsigned n) {
-    char* buffer = line_buffer();
-    std::size_t length = text_length();
-    bool quoted = buffer[0] == '"';
-    if (quoted) buffer[0] = '\0';
-    descriptors[0].position = quoted ? 1 : 0;
+// column has begun the rest of the text is its text, commas included. A quote that
+// opened a column no longer counts as a closing quote before the comma after it.
+int split_csv(const char* text, std::size_t length, FieldSpan* columns, unsigned n) {
+    constexpr std::size_t NONE = static_cast<std::size_t>(-1);
+    bool quoted = length > 0 && text[0] == '"';
+    std::size_t start = quoted ? 1 : 0;
+    std::size_t opening_quote = quoted ? 0 : NONE;
     unsigned count = 1;
-    for (std::size_t i = quoted ? 1 : 0; i < length && count < n; ++i) {
-        char c = buffer[i];
+    for (std::size_t i = start; i < length && count < n; ++i) {
+        const char c = text[i];
         if (c == '"') {
             quoted = !quoted;
-            char next = buffer[i + 1];
-            if (!quoted && i + 1 < length && next != ',' && next != '\n' && next != '\r') {
-                point_at_blank(descriptors, count, n);
-                return -1;
+            if (!quoted && i + 1 < length) {
+                const char next = text[i + 1];
+                if (next != ',' && next != '\n' && next != '\r') {
+                    columns[count - 1] = span(start, length);
+                    blank_from(columns, count, n);
+                    return -1;
+                }
             }
         } else if (c == ',' && !quoted) {
-            if (i > 0 && buffer[i - 1] == '"') buffer[i - 1] = '\0';
-            buffer[i] = '\0';
-            std::size_t start = i + 1;
-            if (buffer[start] == '"') {
-                buffer[start++] = '\0';
+            const bool closed = i > 0 && text[i - 1] == '"' && i - 1 != opening_quote;
+            columns[count - 1] = span(start, closed ? i - 1 : i);
+            start = i + 1;
+            if (start < length && text[start] == '"') {
+                opening_quote = start++;
                 quoted = true;
                 ++i;
             }
-            descriptors[count].position = static_cast<std::uint32_t>(start);
-            if (count == n - 1 && start < length && buffer[length - 1] == '"')
-                buffer[length - 1] = '\0';
             ++count;
         }
     }
-    point_at_blank(descriptors, count, n);
+    const bool final_quote = count == n && start < length && text[length - 1] == '"';
+    columns[count - 1] = span(start, final_quote ? length - 1 : length);
+    blank_from(columns, count, n);
+    return static_cast<int>(count);
+}
+
+int split_tabs(const char* text, std::size_t length, FieldSpan* fields) {
+    std::size_t start = 0;
+    unsigned count = 1;
+    for (std::size_t i = 0; i < length && count < FIELD_COUNT; ++i) {
+        if (text[i] != '\t') continue;
+        fields[count - 1] = span(start, i);
+        start = i + 1;
+        ++count;
+    }
+    fields[count - 1] = span(start, length);
+    blank_from(fields, count, FIELD_COUNT);
     return static_cast<int>(count);
 }
 
 // Fixed positions never change; only trailing white space of each wholly present
-// field is cut off. A field that runs past the line's end stops the count.
-int split_fixed() {
-    char* buffer = line_buffer();
-    std::size_t length = text_length();
-    int count = 0;
-    for (const FLD& field : field_table) {
-        std::size_t start = field.position, end = start + field.length;
+// field is cut off. A field that runs past the line's end stops the count and reads
+// as the part of it that is there, untrimmed.
+int split_fixed(const char* text, std::size_t length, FieldSpan* fields) {
+    unsigned count = 0;
+    for (; count < FIELD_COUNT; ++count) {
+        const FLD& field = field_table[count];
+        const std::size_t start = field.position;
+        std::size_t end = start + field.length;
         if (end > length) break;
-        while (end > start && is_white_space(static_cast<unsigned char>(buffer[end - 1])))
-            buffer[--end] = '\0';
-        ++count;
+        while (end > start && is_white_space(static_cast<unsigned char>(text[end - 1]))) --end;
+        fields[count] = span(start, end);
     }
-    return count;
-}
-
-// Each tab, in order, ends one field and starts the next; once the 65th field has
-// begun, further tabs are part of its text.
-int split_tabs() {
-    char* buffer = line_buffer();
-    std::size_t length = text_length();
-    field_table[0].position = 0;
-    unsigned count = 1;
-    for (std::size_t i = 0; i < length && count < FIELD_COUNT; ++i) {
-        if (buffer[i] != '\t') continue;
-        buffer[i] = '\0';
-        field_table[count++].position = static_cast<std::uint32_t>(i + 1);
-    }
-    point_at_blank(field_table, count, FIELD_COUNT);
+    if (count == FIELD_COUNT) return static_cast<int>(count);
+    const std::size_t start = field_table[count].position;
+    fields[count] = start < length ? span(start, length) : FieldSpan{};
+    blank_from(fields, count + 1, FIELD_COUNT);
     return static_cast<int>(count);
 }
 

@@ -1,42 +1,42 @@
-// The line buffer, the line checks and the splitters.
+// Line preparation: the line end, the character check and checksum, the record type,
+// the split into fields and the field-count checks, giving the line's Record.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
-namespace kavlo {
+#include "common/faults.h"
+#include "common/settings.h"
+#include "input/record.h"
 
-struct FLD;
+namespace kavlo {
 
 constexpr std::size_t LINE_BUFFER_SIZE = 4096;
 constexpr std::size_t MAX_READ_CHARS = 4094;
-// An offset whose byte is always a terminator: fields a line lacks point here.
-constexpr std::uint32_t BLANK_OFFSET = LINE_BUFFER_SIZE - 1;
+// A separated value longer than this is cut here.
+constexpr std::size_t SEPARATED_VALUE_LIMIT = 1024;
 
-struct LineState {
-    char buffer[LINE_BUFFER_SIZE];
-    std::size_t length = 0;          // after the line end is removed
-    int fields_found = 0;            // what the last split returned
-    unsigned char checksum = 0;      // XOR of the non-blank characters of the file
-    char record_type = 0;            // third character of RECID
-    char institution[5] = {};        // INSTID of the first line, at most 4 characters
+// What line input keeps from line to line.
+struct LineInput {
+    char buffer[LINE_BUFFER_SIZE] = {};  // the line as read, then its text
+    unsigned char checksum = 0;          // XOR of the non-blank characters of the file
+    char institution[5] = {};            // INSTID of the first line, at most 4 characters
 };
 
-extern LineState line_state;
-inline char* line_buffer() { return line_state.buffer; }
+// Prepares the line of `stored` characters in the buffer, numbered line_number, into
+// record. A data structure error goes to `errors`, which ends the run or returns
+// (-y); what the record then holds is what the line preparation had reached.
+void prepare_line(LineInput& line, std::size_t stored, std::uint32_t line_number,
+                  const Settings& settings, StructureErrors& errors, Record& record);
 
-void clear_line_buffer();
-
-// Line end, character check and checksum, record type, zero-length test, split,
-// field-count checks and the institution identifier of line 1.
-void prepare_line();
-
-// Splits the comma-separated line in the buffer into the n descriptors; returns the
-// columns found (1 to n) or -1 for a misplaced quote. Descriptors of columns the line
-// lacks point at BLANK_OFFSET.
-int split_csv(FLD* descriptors, unsigned n);
-// Trims the wholly present fields of a fixed-length line; returns how many there are.
-int split_fixed();
-// Splits a tab-separated line; tabs after the 64th stay in the 65th field.
-int split_tabs();
+// Splits comma-separated text into at most n columns (the last takes the rest of the
+// text); returns the columns found (1 to n) or -1 for a misplaced quote. Columns the
+// text lacks are blank. Quotes that open or close a column are not part of it.
+int split_csv(const char* text, std::size_t length, FieldSpan* columns, unsigned n);
+// Each tab ends one field; once the 65th field has begun, further tabs are its text.
+int split_tabs(const char* text, std::size_t length, FieldSpan* fields);
+// The wholly present fields of a fixed-length line, less trailing white space, and
+// the part of the first field that runs past the line's end; returns how many
+// fields are wholly present.
+int split_fixed(const char* text, std::size_t length, FieldSpan* fields);
 
 }  // namespace kavlo

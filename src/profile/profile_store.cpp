@@ -6,12 +6,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "input/line_reader.h"
-#include "run/output_file.h"
+#include "common/line_reader.h"
+#include "common/output_file.h"
 
 namespace kavlo {
-
-ProfileStore profile_store;
 
 namespace {
 
@@ -29,8 +27,8 @@ bool same_name(const std::string& a, const char* b) {
     return true;
 }
 
-ProfileSection* find_section(const char* name) {
-    for (ProfileSection& section : profile_store.sections)
+ProfileSection* find_section(ProfileStore& store, const char* name) {
+    for (ProfileSection& section : store.sections)
         if (same_name(section.name, name)) return &section;
     return nullptr;
 }
@@ -63,8 +61,8 @@ void remove_line_end(char* line) {
 
 // Sections and entries are collected in file order at the back of their vectors; the
 // section last read is the current one. The store is turned front-first afterwards.
-void read_profile_line(char* line) {
-    auto& sections = profile_store.sections;
+void read_profile_line(ProfileStore& store, char* line) {
+    auto& sections = store.sections;
     if (line[0] == '[') {
         if (const char* close = std::strchr(line, ']')) {
             sections.push_back(ProfileSection{std::string(line + 1, static_cast<std::size_t>(close - line - 1)), {}});
@@ -78,34 +76,34 @@ void read_profile_line(char* line) {
     sections.back().entries.push_back(ProfileEntry{std::string(line, static_cast<std::size_t>(equals - line)), std::string(equals + 1)});
 }
 
-void put_front_first() {
-    auto& sections = profile_store.sections;
+void put_front_first(ProfileStore& store) {
+    auto& sections = store.sections;
     std::reverse(sections.begin(), sections.end());
     for (ProfileSection& section : sections) std::reverse(section.entries.begin(), section.entries.end());
 }
 
-bool load_store(const std::string& file_name) {
+bool load_store(ProfileStore& store, const std::string& file_name) {
     if (file_name.empty()) return false;
     LineReader reader;
     if (!open_or_create(reader, file_name)) return false;
     char line[PIECE_CHARS + 1];
-    while (reader.read_line(line, PIECE_CHARS)) read_profile_line(line);
-    put_front_first();
+    while (reader.read_line(line, PIECE_CHARS)) read_profile_line(store, line);
+    put_front_first(store);
     return true;
 }
 
 }  // namespace
 
-std::uint32_t profile_load(const std::string& file_name) {
-    load_store(file_name);
+std::uint32_t ProfileStore::load(const std::string& file_name) {
+    load_store(*this, file_name);
     return 1;
 }
 
-std::uint32_t profile_save(const std::string& file_name) {
+std::uint32_t ProfileStore::save(const std::string& file_name) const {
     if (file_name.empty()) return 1;
     OutputFile out;
     if (!out.open(file_name)) return 1;
-    for (const ProfileSection& section : profile_store.sections) {
+    for (const ProfileSection& section : sections) {
         out.printf("[%s]\n", section.name.c_str());
         for (const ProfileEntry& entry : section.entries)
             out.printf("%s=%s\n", entry.key.c_str(), entry.value.c_str());
@@ -115,17 +113,18 @@ std::uint32_t profile_save(const std::string& file_name) {
     return 1;
 }
 
-std::uint32_t profile_clear() {
-    profile_store.sections.clear();
-    profile_store.sections.shrink_to_fit();
+std::uint32_t ProfileStore::clear() {
+    sections.clear();
+    sections.shrink_to_fit();
     return 1;
 }
 
 std::uint32_t profile_get(const char* section, const char* key, char* out, const std::string& file_name) {
     out[0] = '\0';
     std::uint32_t length = 0;
-    if (load_store(file_name)) {
-        ProfileSection* found = find_section(section);
+    ProfileStore store;
+    if (load_store(store, file_name)) {
+        ProfileSection* found = find_section(store, section);
         ProfileEntry* entry = found ? find_entry(*found, key) : nullptr;
         if (entry != nullptr) {
             length = static_cast<std::uint32_t>(std::min<std::size_t>(entry->value.size(), 31));
@@ -133,21 +132,20 @@ std::uint32_t profile_get(const char* section, const char* key, char* out, const
             out[length] = '\0';
         }
     }
-    profile_clear();
     return length;
 }
 
 std::uint32_t profile_set(const char* section, const char* key, const char* value, const std::string& file_name) {
-    if (load_store(file_name)) {
-        auto& sections = profile_store.sections;
-        ProfileSection* found = find_section(section);
+    ProfileStore store;
+    if (load_store(store, file_name)) {
+        auto& sections = store.sections;
+        ProfileSection* found = find_section(store, section);
         if (found == nullptr) found = &*sections.insert(sections.begin(), ProfileSection{section, {}});
         ProfileEntry* entry = find_entry(*found, key);
         if (entry == nullptr) entry = &*found->entries.insert(found->entries.begin(), ProfileEntry{key, {}});
         entry->value = value;
-        profile_save(file_name);
+        store.save(file_name);
     }
-    profile_clear();
     return 1;
 }
 

@@ -1,117 +1,105 @@
 #include "refdata/reference_lists.h"
 
 #include <cstdio>
-#include <cstring>
+#include <string>
+#include <string_view>
 
+#include "common/faults.h"
+#include "common/line_reader.h"
 #include "input/field_table.h"
 #include "input/line.h"
-#include "input/line_reader.h"
-#include "refdata/rule_texts.h"
-#include "run/fatal.h"
-#include "run/settings.h"
 
 namespace kavlo {
 
-StringList postcode_list;
-StringList subject_code_list;
-
 namespace {
 
-// A reference list line is split like a data line, into these three columns; only
-// their start offsets are used.
-FLD reference_columns[3] = {
-    {1, "Abbrev", TYPE_REFCOLUMN, 16, 0, 0, nullptr, nullptr, {}, 0},
-    {2, "Code", TYPE_REFCOLUMN, 16, 0, 0, nullptr, nullptr, {}, 0},
-    {3, "Desc", TYPE_REFCOLUMN, 255, 0, 0, nullptr, nullptr, {}, 0},
-};
-
-const char* column_text(unsigned column) { return line_buffer() + reference_columns[column].position; }
-
-void open_list_file(LineReader& file, const char* name, bool also_reference_dir) {
+void open_list_file(LineReader& file, const char* name, bool also_reference_dir, const Settings& settings) {
     if (file.open(name)) return;
     if (also_reference_dir && file.open(settings.reference_dir + name)) return;
     if (!settings.automated) std::fprintf(stderr, "Can't open: %s\n", name);
-    internal_error(IERR_FINPUT);
+    raise_internal_error(IERR_FINPUT);
 }
 
-// Hands the first two columns of every line to add, then closes the file. A line
-// without all three columns (a blank line among them) has no Code column ending at
-// a comma, and a line with malformed quoting has no trustworthy columns: both are
-// passed over and not counted.
+// Hands the first two columns of every line to add, then closes the file. A list
+// line is split like a data line, into three columns. A line without all three (a
+// blank line among them) has no Code column ending at a comma, and a line with
+// malformed quoting has no trustworthy columns: both are passed over and not counted.
 template <typename Add>
-void read_list_lines(LineReader& file, Add add) {
-    load_counters = LoadCounters{};
-    while (file.read_line(line_buffer(), MAX_READ_CHARS)) {
-        if (split_csv(reference_columns, 3) == 3) add(column_text(0), column_text(1));
+LoadCounters read_list_lines(LineReader& file, Add add) {
+    LoadCounters counters;
+    char line[LINE_BUFFER_SIZE];
+    FieldSpan columns[3];
+    while (file.read_line(line, MAX_READ_CHARS)) {
+        if (split_csv(line, file.stored_length(), columns, 3) != 3) continue;
+        add(std::string_view(line + columns[0].offset, columns[0].length),
+            std::string_view(line + columns[1].offset, columns[1].length), counters);
     }
     file.close();
+    return counters;
 }
 
 unsigned long counter(std::uint32_t value) { return value; }
 
-void load_short_texts() {
+void report_load(const Settings& settings, const char* what, const LoadCounters& c) {
+    if (settings.automated) return;
+    std::printf("Finished Reading %lu %s.\n%s need %lu bytes of memory. %lu Reallocations were made\n\n",
+                counter(c.entries), what, what, counter(c.bytes), counter(c.reallocations));
+}
+
+void load_short_texts(ReferenceData& refs, const Settings& settings) {
     const char* name = "05046.bin";
-    if (!open_rule_text_file(name)) {
+    if (!refs.short_texts.open(name)) {
         std::fprintf(stderr, "Can't open: %s\n", name);
-        internal_error(IERR_FINPUT);
+        raise_internal_error(IERR_FINPUT);
     }
-    load_rule_texts();
+    refs.short_texts.load(settings);
+}
+
+// postcode.csv and subjcode.csv: column 2 of each line, found here or in the
+// reference directory.
+void load_code_list(ReferenceData& refs, const Settings& settings, const char* file_name,
+                    const char* what, StringList& list, CodeSet& set) {
+    LineReader file;
+    open_list_file(file, file_name, true, settings);
+    if (!settings.automated) std::printf("Loading %s\n", what);
+    LoadCounters counters = read_list_lines(file, [&](std::string_view, std::string_view code, LoadCounters& c) {
+        refs.pool.list_append(list, code, c);
+    });
+    refs.pool.list_trim(list);
+    set.build(list);
+    report_load(settings, what, counters);
 }
 
 }  // namespace
 
-void load_reference_data() {
-    if (settings.explain) load_short_texts();
-    load_postcodes();
-    load_subject_codes();
-    load_valid_entries();
+void load_reference_data(ReferenceData& refs, const Settings& settings) {
+    if (settings.explain) load_short_texts(refs, settings);
+    load_postcodes(refs, settings);
+    load_subject_codes(refs, settings);
+    load_valid_entries(refs, settings);
 }
 
-void load_postcodes() {
-    LineReader file;
-    open_list_file(file, "postcode.csv", true);
-    if (!settings.automated) std::printf("Loading POSTCODEs\n");
-    read_list_lines(file, [](const char*, const char* code) { list_append(postcode_list, code); });
-    list_trim(postcode_list);
-    if (!settings.automated)
-        std::printf("Finished Reading %lu POSTCODEs.\nPOSTCODEs need %lu bytes of memory. %lu Reallocations were made\n\n",
-                    counter(load_counters.entries), counter(load_counters.bytes), counter(load_counters.reallocations));
+void load_postcodes(ReferenceData& refs, const Settings& settings) {
+    load_code_list(refs, settings, "postcode.csv", "POSTCODEs", refs.postcodes, refs.postcode_set);
 }
 
-void load_subject_codes() {
-    LineReader file;
-    open_list_file(file, "subjcode.csv", true);
-    if (!settings.automated) std::printf("Loading SUBJCODEs\n");
-    read_list_lines(file, [](const char*, const char* code) { list_append(subject_code_list, code); });
-    list_trim(subject_code_list);
-    if (!settings.automated)
-        std::printf("Finished Reading %lu SUBJCODEs.\nSUBJCODEs need %lu bytes of memory. %lu Reallocations were made\n\n",
-                    counter(load_counters.entries), counter(load_counters.bytes), counter(load_counters.reallocations));
+void load_subject_codes(ReferenceData& refs, const Settings& settings) {
+    load_code_list(refs, settings, "subjcode.csv", "SUBJCODEs", refs.subject_codes, refs.subject_set);
 }
 
 // Codes of names that no field has go to RECID, whose rules read no list.
-void load_valid_entries() {
+void load_valid_entries(ReferenceData& refs, const Settings& settings) {
     LineReader file;
-    open_list_file(file, "05046va.csv", false);
+    open_list_file(file, "05046va.csv", false, settings);
     if (!settings.automated) std::printf("Loading Valid Entries\n");
-    read_list_lines(file, [](const char* name, const char* code) {
-        list_append(field_table[field_index_by_name(name)].valid_entries, code);
+    LoadCounters counters = read_list_lines(file, [&](std::string_view name, std::string_view code, LoadCounters& c) {
+        refs.pool.list_append(refs.valid_entries[field_index_by_name(name)], code, c);
     });
-    for (FLD& field : field_table) list_trim(field.valid_entries);
-    if (!settings.automated)
-        std::printf("Finished Reading %lu Valid Entries.\nValid Entries need %lu bytes of memory. %lu Reallocations were made\n\n",
-                    counter(load_counters.entries), counter(load_counters.bytes), counter(load_counters.reallocations));
-}
-
-unsigned field_index_by_name(const char* name) {
-    for (unsigned i = 0; i < FIELD_COUNT; ++i)
-        if (std::strcmp(field_table[i].name, name) == 0) return i;
-    return 0;
-}
-
-void reset_reference_lists() {
-    postcode_list = StringList{};
-    subject_code_list = StringList{};
+    for (unsigned i = 0; i < FIELD_COUNT; ++i) {
+        refs.pool.list_trim(refs.valid_entries[i]);
+        refs.valid_sets[i].build(refs.valid_entries[i]);
+    }
+    report_load(settings, "Valid Entries", counters);
 }
 
 }  // namespace kavlo

@@ -1,14 +1,10 @@
 #include "refdata/rule_texts.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "input/line_reader.h"
-#include "run/fatal.h"
-#include "run/settings.h"
-#include "run/setup.h"
+#include "common/faults.h"
 
 namespace kavlo {
 
@@ -19,35 +15,9 @@ constexpr std::uint64_t HEADER_BYTES = 4;
 constexpr std::uint64_t RULE_BYTES = 4;
 constexpr std::uint64_t TEXT_BYTES = 32;
 
-// A text is read from the file the first time an error line needs it and kept with
-// its entry: reading it again for every line would cost a seek per error line.
-struct ShortTextEntry {
-    std::uint32_t rule;
-    long offset;
-    bool read;
-    char text[TEXT_BYTES + 1];
-};
-
-std::FILE* short_text_file = nullptr;
-ShortTextEntry* short_text_index = nullptr;
-std::uint32_t short_text_count = 0;
-char short_text[TEXT_BYTES + 1];
-
-// 05046rl.csv lines hold at most this many characters.
-constexpr std::size_t LONG_LINE_CHARS = 1023;
-char long_line[LONG_LINE_CHARS + 1];
-char long_fallback[64];
-
-bool read_big_endian(std::uint32_t& value) {
-    unsigned char bytes[4];
-    if (std::fread(bytes, 1, 4, short_text_file) != 4) return false;
-    value = std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 | bytes[3];
-    return true;
-}
-
-std::uint64_t short_text_file_size() {
-    if (std::fseek(short_text_file, 0, SEEK_END) != 0) return 0;
-    long size = std::ftell(short_text_file);
+std::uint64_t file_size(std::FILE* file) {
+    if (std::fseek(file, 0, SEEK_END) != 0) return 0;
+    long size = std::ftell(file);
     return size < 0 ? 0 : static_cast<std::uint64_t>(size);
 }
 
@@ -61,26 +31,10 @@ std::uint32_t texts_inside(std::uint32_t n, std::uint64_t size) {
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(n, fitting));
 }
 
-// Reads the rule numbers of the first `kept` texts into a fresh index.
-std::uint32_t build_index(std::uint32_t n, std::uint32_t kept) {
-    if (kept == 0) return 0;
-    short_text_index = static_cast<ShortTextEntry*>(std::calloc(kept, sizeof(ShortTextEntry)));
-    if (short_text_index == nullptr) internal_error(IERR_MEMORY);
-    std::uint64_t texts_start = HEADER_BYTES + RULE_BYTES * n;
-    std::uint32_t i = 0;
-    for (; i < kept; ++i) {
-        std::uint32_t rule;
-        if (!read_big_endian(rule)) break;
-        short_text_index[i] = {rule, static_cast<long>(texts_start + TEXT_BYTES * i), false, {}};
-    }
-    return i;
-}
+bool in_collection(std::uint32_t rule) { return rule >= FIRST_RULE_NUMBER && rule <= LAST_RULE_NUMBER; }
 
-ShortTextEntry* find_short_text(std::uint32_t rule) {
-    for (std::uint32_t i = 0; i < short_text_count; ++i)
-        if (short_text_index[i].rule == rule) return &short_text_index[i];
-    return nullptr;
-}
+// 05046rl.csv lines hold at most this many characters.
+constexpr std::size_t LONG_LINE_CHARS = 1023;
 
 // A piece of LONG_LINE_CHARS characters without a line feed is cut from a longer
 // line, and the pieces after it, up to the one ending that line, are not lines of
@@ -122,76 +76,115 @@ char* fifth_column(char* line) {
     return text;
 }
 
-char* find_long_text(LineReader& file, std::uint32_t rule) {
-    file.rewind();
-    LineStarts lines(file);
-    if (!lines.next(long_line)) return nullptr;  // the header
-    while (lines.next(long_line)) {
-        if (std::strtoul(long_line, nullptr, 10) != rule) continue;
-        if (char* text = fifth_column(long_line)) return text;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
-bool open_rule_text_file(const char* name) {
-    release_rule_texts();
-    short_text_file = std::fopen(name, "rb");
-    return short_text_file != nullptr;
+bool ShortTexts::read_big_endian(std::uint32_t& value) {
+    unsigned char bytes[4];
+    if (std::fread(bytes, 1, 4, file_) != 4) return false;
+    value = std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 | bytes[3];
+    return true;
+}
+
+bool ShortTexts::open(const char* name) {
+    release();
+    file_ = std::fopen(name, "rb");
+    return file_ != nullptr;
 }
 
 // Only the entries whose number and text lie wholly inside the file are indexed, and
 // the index is sized by the file, not by what its header claims; the rest of the
 // rules get the fallback text.
-void load_rule_texts() {
-    if (short_text_file == nullptr) return;
-    std::uint64_t size = short_text_file_size();
+void ShortTexts::load(const Settings& settings) {
+    if (file_ == nullptr) return;
+    std::uint64_t size = file_size(file_);
     std::uint32_t n = 0;
-    if (std::fseek(short_text_file, 0, SEEK_SET) != 0 || !read_big_endian(n) || n == 0) return;
+    if (std::fseek(file_, 0, SEEK_SET) != 0 || !read_big_endian(n) || n == 0) return;
     if (!settings.automated) std::printf("Loading %u Error Strings...", static_cast<unsigned>(n));
-    short_text_count = build_index(n, texts_inside(n, size));
-    if (!settings.automated) std::printf("Done reading %lu strings.\n\n", static_cast<unsigned long>(short_text_count));
+    const std::uint32_t kept = texts_inside(n, size);
+    if (kept != 0) {
+        entries_ = static_cast<Entry*>(std::calloc(kept, sizeof(Entry)));
+        if (entries_ == nullptr) raise_internal_error(IERR_MEMORY);
+    }
+    const std::uint64_t texts_start = HEADER_BYTES + RULE_BYTES * n;
+    std::uint32_t i = 0;
+    for (; i < kept; ++i) {
+        std::uint32_t rule;
+        if (!read_big_endian(rule)) break;
+        entries_[i] = {rule, static_cast<long>(texts_start + TEXT_BYTES * i), false, {}};
+        if (in_collection(rule) && first_entry_[rule - FIRST_RULE_NUMBER] == 0)
+            first_entry_[rule - FIRST_RULE_NUMBER] = i + 1;
+    }
+    count_ = i;
+    if (!settings.automated) std::printf("Done reading %lu strings.\n\n", static_cast<unsigned long>(count_));
 }
 
-bool rule_texts_loaded() { return short_text_file != nullptr; }
-
-void release_rule_texts() {
-    std::free(short_text_index);
-    short_text_index = nullptr;
-    short_text_count = 0;
-    if (short_text_file != nullptr) std::fclose(short_text_file);
-    short_text_file = nullptr;
+void ShortTexts::release() {
+    std::free(entries_);
+    entries_ = nullptr;
+    count_ = 0;
+    first_entry_.fill(0);
+    if (file_ != nullptr) std::fclose(file_);
+    file_ = nullptr;
 }
 
-const char* rule_short_text(std::uint32_t rule) {
-    std::memset(short_text, 0, sizeof short_text);
-    if (!settings.explain) return short_text;
-    ShortTextEntry* entry = find_short_text(rule);
+// The first entry with the number, as a scan of the file's numbers would find it.
+ShortTexts::Entry* ShortTexts::find(std::uint32_t rule) {
+    if (in_collection(rule)) {
+        const std::uint32_t first = first_entry_[rule - FIRST_RULE_NUMBER];
+        return first == 0 ? nullptr : &entries_[first - 1];
+    }
+    for (std::uint32_t i = 0; i < count_; ++i)
+        if (entries_[i].rule == rule) return &entries_[i];
+    return nullptr;
+}
+
+std::string_view ShortTexts::text(std::uint32_t rule, const Settings& settings) {
+    if (!settings.explain) return {};
+    Entry* entry = find(rule);
     if (entry == nullptr) {
-        if (!settings.automated)
-            std::snprintf(short_text, sizeof short_text, "No error for %08lx", static_cast<unsigned long>(rule));
-        return short_text;
+        if (settings.automated) return {};
+        std::snprintf(fallback_, sizeof fallback_, "No error for %08lx", static_cast<unsigned long>(rule));
+        return fallback_;
     }
     if (!entry->read) {
         std::size_t got = 0;
-        if (std::fseek(short_text_file, entry->offset, SEEK_SET) == 0)
-            got = std::fread(entry->text, 1, TEXT_BYTES, short_text_file);
+        if (std::fseek(file_, entry->offset, SEEK_SET) == 0) got = std::fread(entry->text, 1, TEXT_BYTES, file_);
         entry->text[got] = '\0';
         entry->read = true;
     }
-    std::memcpy(short_text, entry->text, sizeof short_text);
-    return short_text;
+    return entry->text;
 }
 
-const char* rule_long_text(std::uint32_t rule) {
-    if (run_files.long_texts.is_open())
-        if (const char* text = find_long_text(run_files.long_texts, rule)) return text;
-    std::snprintf(long_fallback, sizeof long_fallback, "Long Error Message not found for Rule %u",
-                  static_cast<unsigned>(rule));
-    return long_fallback;
+// Each line's number is read as the rule it describes; the first line of a number
+// that has a fifth column gives that rule's text.
+void LongTexts::build_index() {
+    indexed_ = true;
+    texts_.assign(RULE_NUMBER_SPAN, std::string());
+    found_.assign(RULE_NUMBER_SPAN, false);
+    if (!file_.is_open()) return;
+    file_.rewind();
+    LineStarts lines(file_);
+    char line[LONG_LINE_CHARS + 1];
+    if (!lines.next(line)) return;  // the header
+    while (lines.next(line)) {
+        const unsigned long number = std::strtoul(line, nullptr, 10);
+        if (number < FIRST_RULE_NUMBER || number > LAST_RULE_NUMBER) continue;
+        const std::size_t at = number - FIRST_RULE_NUMBER;
+        if (found_[at]) continue;
+        if (const char* text = fifth_column(line)) {
+            texts_[at] = text;
+            found_[at] = true;
+        }
+    }
 }
 
-void reset_rule_texts() { release_rule_texts(); }
+std::string_view LongTexts::text(std::uint32_t rule) {
+    if (!indexed_) build_index();
+    if (in_collection(rule) && found_[rule - FIRST_RULE_NUMBER]) return texts_[rule - FIRST_RULE_NUMBER];
+    char fallback[64];
+    std::snprintf(fallback, sizeof fallback, "Long Error Message not found for Rule %u", static_cast<unsigned>(rule));
+    fallback_ = fallback;
+    return fallback_;
+}
 
 }  // namespace kavlo

@@ -1,22 +1,80 @@
-// The short rule texts of 05046.bin and the long texts of 05046rl.csv.
+// The short rule texts of 05046.bin and the long texts of 05046rl.csv, each found
+// through an index on the rule number.
 #pragma once
+#include <array>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/line_reader.h"
+#include "common/settings.h"
 
 namespace kavlo {
 
-// Opens the short-text file for binary reading; false when it cannot be opened.
-bool open_rule_text_file(const char* name);
-// Builds the short-text index from the open file, which stays open for the run.
-void load_rule_texts();
-// True while the short-text file is open (with or without an index).
-bool rule_texts_loaded();
-// Releases the index and closes 05046.bin.
-void release_rule_texts();
+// Every rule of the collection has a number in this range.
+constexpr std::uint32_t FIRST_RULE_NUMBER = 33285;
+constexpr std::uint32_t LAST_RULE_NUMBER = 33670;
+constexpr std::uint32_t RULE_NUMBER_SPAN = LAST_RULE_NUMBER - FIRST_RULE_NUMBER + 1;
 
-// Each returns a buffer of its own that the next call overwrites.
-const char* rule_short_text(std::uint32_t rule);
-const char* rule_long_text(std::uint32_t rule);
+class ShortTexts {
+public:
+    ShortTexts() = default;
+    ShortTexts(const ShortTexts&) = delete;
+    ShortTexts& operator=(const ShortTexts&) = delete;
+    ~ShortTexts() { release(); }
 
-void reset_rule_texts();
+    // Opens the file for binary reading; false when it cannot be opened.
+    bool open(const char* name);
+    // Builds the index from the open file, which stays open for the run.
+    void load(const Settings& settings);
+    // True while the file is open (with or without an index).
+    bool loaded() const { return file_ != nullptr; }
+    // Releases the index and closes the file.
+    void release();
+
+    // The rule's text, read from the file the first time it is asked for: "" unless
+    // the explanation setting is on; a fallback naming the rule when the file has no
+    // text for it (outside automated mode).
+    std::string_view text(std::uint32_t rule, const Settings& settings);
+
+private:
+    static constexpr std::size_t TEXT_BYTES = 32;
+    struct Entry {
+        std::uint32_t rule;
+        long offset;
+        bool read;
+        char text[TEXT_BYTES + 1];
+    };
+    Entry* find(std::uint32_t rule);
+    bool read_big_endian(std::uint32_t& value);
+
+    std::FILE* file_ = nullptr;
+    Entry* entries_ = nullptr;
+    std::uint32_t count_ = 0;
+    // The first entry of each rule number of the collection, +1 (0: none).
+    std::array<std::uint32_t, RULE_NUMBER_SPAN> first_entry_{};
+    char fallback_[TEXT_BYTES + 1] = {};
+};
+
+class LongTexts {
+public:
+    // Opens 05046rl.csv; false when it cannot be opened.
+    bool open(const char* name) { return file_.open(name); }
+    // The rule's long text, or a fallback naming the rule. The file is read once,
+    // the first time a text is asked for.
+    std::string_view text(std::uint32_t rule);
+
+private:
+    void build_index();
+
+    LineReader file_;
+    bool indexed_ = false;
+    std::vector<std::string> texts_;  // by rule number less FIRST_RULE_NUMBER
+    std::vector<bool> found_;
+    std::string fallback_;
+};
 
 }  // namespace kavlo

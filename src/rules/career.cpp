@@ -46,16 +46,16 @@ struct CareerMember {
 constexpr CareerMember career_member(unsigned self, CareerNumbers n, CareerWording wording,
                                      const char* family_message,
                                      LastRules last = LastRules::FORBIDDING_THEN_FAMILY) {
-    const Rule forbidding{n.forbidding, SEV_ERROR, empcir_01_03_15_method_1_2_5_is_x,
+    const Rule forbidding{n.forbidding, SEV_ERROR, empcir_forbids_x && method_1_2_5 && is_x,
                           wording.forbidding};
-    const Rule family{n.family, SEV_ERROR, method_6_7_member_x_not_x, family_message};
+    const Rule family{n.family, SEV_ERROR, method_6_7 && member_x && !is_x, family_message};
     const bool family_first = last == LastRules::FAMILY_THEN_FORBIDDING;
     return {{{
-                {n.empty, SEV_ERROR, value_blank, "This field must be completed."},
-                {n.list, SEV_ERROR, not_listed, wording.list},
-                {n.method, SEV_ERROR, method_3_4_8_9_not_x,
+                {n.empty, SEV_ERROR, blank, "This field must be completed."},
+                {n.list, SEV_ERROR, !listed, wording.list},
+                {n.method, SEV_ERROR, method_3_4_8_9 && !is_x,
                  "If METHOD is coded (3, 4, 8 or 9) this field must be coded X."},
-                {n.demanding, SEV_ERROR, empcir_demands_x_not_x,
+                {n.demanding, SEV_ERROR, empcir_demands_x && !is_x,
                  "If EMPCIR is coded (10-14 or 16-17) this field must be coded X."},
                 family_first ? family : forbidding,
                 family_first ? forbidding : family,
@@ -99,24 +99,24 @@ constexpr CareerMember career12 = career_member(
 
 // The fixed fields: X, and no rule of their own for an empty value.
 constexpr const char* FIXED_X = "This field must be completed with an X.";
-constexpr Rule career4_table[] = {{33350, SEV_ERROR, not_x, FIXED_X}};
-constexpr Rule career6_table[] = {{33358, SEV_ERROR, not_x, FIXED_X}};
-constexpr Rule career7_table[] = {{33362, SEV_ERROR, not_x, FIXED_X}};
-constexpr Rule career8_table[] = {{33366, SEV_ERROR, not_x, FIXED_X}};
+constexpr Rule career4_table[] = {{33350, SEV_ERROR, !is_x, FIXED_X}};
+constexpr Rule career6_table[] = {{33358, SEV_ERROR, !is_x, FIXED_X}};
+constexpr Rule career7_table[] = {{33362, SEV_ERROR, !is_x, FIXED_X}};
+constexpr Rule career8_table[] = {{33366, SEV_ERROR, !is_x, FIXED_X}};
 
 }  // namespace
 
-constinit const FieldRules career1_rules{17, "X", career1.table, career1.others};
-constinit const FieldRules career2_rules{18, "X", career2.table, career2.others};
-constinit const FieldRules career3_rules{19, "X", career3.table, career3.others};
-constinit const FieldRules career4_rules{20, "X", career4_table, {}};
-constinit const FieldRules career5_rules{21, "X", career5.table, career5.others};
-constinit const FieldRules career6_rules{22, "X", career6_table, {}};
-constinit const FieldRules career7_rules{23, "X", career7_table, {}};
-constinit const FieldRules career8_rules{24, "X", career8_table, {}};
-constinit const FieldRules career9_rules{59, "X", career9.table, career9.others};
-constinit const FieldRules career10_rules{60, "X", career10.table, career10.others};
-constinit const FieldRules career11_rules{61, "X", career11.table, career11.others};
-constinit const FieldRules career12_rules{62, "X", career12.table, career12.others};
+constinit const FieldRules career1_rules{career1.table, career1.others};
+constinit const FieldRules career2_rules{career2.table, career2.others};
+constinit const FieldRules career3_rules{career3.table, career3.others};
+constinit const FieldRules career4_rules{career4_table, {}};
+constinit const FieldRules career5_rules{career5.table, career5.others};
+constinit const FieldRules career6_rules{career6_table, {}};
+constinit const FieldRules career7_rules{career7_table, {}};
+constinit const FieldRules career8_rules{career8_table, {}};
+constinit const FieldRules career9_rules{career9.table, career9.others};
+constinit const FieldRules career10_rules{career10.table, career10.others};
+constinit const FieldRules career11_rules{career11.table, career11.others};
+constinit const FieldRules career12_rules{career12.table, career12.others};
 
 }  // namespace kavlo

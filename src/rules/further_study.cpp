@@ -20,63 +20,57 @@ constexpr const char* FLAG_CODES = "This field must contain a valid code (0, 1 o
 constexpr const char* FIXED_X = "This field must be completed with an X.";
 
 constexpr Rule natstudy_table[] = {
-    {33402, SEV_ERROR, value_blank, COMPLETED},
-    {33403, SEV_ERROR, not_listed, "This field must contain a valid code (1-4 or X)"},
-    {33404, SEV_ERROR, method_8_9_not_x, METHOD_8_9_X},
-    {33405, SEV_ERROR, modstudy_1_2_is_x,
+    {33402, SEV_ERROR, blank, COMPLETED},
+    {33403, SEV_ERROR, !listed, "This field must contain a valid code (1-4 or X)"},
+    {33404, SEV_ERROR, method_8_9 && !is_x, METHOD_8_9_X},
+    {33405, SEV_ERROR, modstudy_1_2 && is_x,
      "If MODSTUDY is coded (1 or 2) this field must NOT be coded X."},
-    {33406, SEV_ERROR, modstudy_3_not_x, MODSTUDY_3_X},
+    {33406, SEV_ERROR, modstudy_3 && !is_x, MODSTUDY_3_X},
 };
 
 // PROFSOCT: XXXXX is accepted by name, whatever the list holds.
 constexpr Rule profsoct_table[] = {
-    {33407, SEV_ERROR, value_blank, COMPLETED},
-    {33408, SEV_ERROR, [](const Subject& s) { return !s.listed() && !s.is_x(); },
+    {33407, SEV_ERROR, blank, COMPLETED},
+    {33408, SEV_ERROR, !listed && !is_x,
      "This field must contain a valid code (see coding manual) or XXXXX."},
-    {33409, SEV_ERROR, method_8_9_not_x,
+    {33409, SEV_ERROR, method_8_9 && !is_x,
      "If METHOD is coded (8 or 9) this field must be coded XXXXX."},
-    {33410, SEV_ERROR, modstudy_3_not_x, "If MODSTUDY is coded 3 this field must be coded XXXXX."},
+    {33410, SEV_ERROR, modstudy_3 && !is_x, "If MODSTUDY is coded 3 this field must be coded XXXXX."},
 };
 
 // An institution of further study may be any institution of INSTID's list as well
 // as a code of INSTPROV's own; INSTID's list sees the value cut to INSTPROV's width.
-bool unknown_institution(const Subject& s) {
-    return !s.listed() &&
-           !lookup_valid_entry(field_table[INSTID].valid_entries, field_view_at_width(INSTPROV));
-}
+bool not_an_institution(const Subject& s) { return !s.refs.valid_sets[INSTID].contains(s.raw()); }
 
 constexpr Rule instprov_table[] = {
-    {33411, SEV_ERROR, value_blank, COMPLETED},
-    {33412, SEV_ERROR, unknown_institution,
+    {33411, SEV_ERROR, blank, COMPLETED},
+    {33412, SEV_ERROR, !listed && shape(not_an_institution),
      "This field must contain a valid code (see coding manual), 4921, 4001, 4002, 4003, 4004 or "
      "XXXX."},
-    {33413, SEV_ERROR, method_8_9_not_x, "If METHOD is coded (8 or 9) this field must be coded XXXX."},
-    {33414, SEV_ERROR, modstudy_3_not_x, "If MODSTUDY is coded 3 this field must be coded XXXX."},
+    {33413, SEV_ERROR, method_8_9 && !is_x, "If METHOD is coded (8 or 9) this field must be coded XXXX."},
+    {33414, SEV_ERROR, modstudy_3 && !is_x, "If MODSTUDY is coded 3 this field must be coded XXXX."},
 };
 
 constexpr Rule typequal_table[] = {
-    {33415, SEV_ERROR, value_blank, COMPLETED},
-    {33416, SEV_ERROR, not_listed, "This field must contain a valid code (01 - 07, 98, or XX)."},
-    {33417, SEV_ERROR, method_8_9_not_x, "If METHOD is coded (8 or 9) this field must be coded XX."},
-    {33418, SEV_ERROR, modstudy_1_2_is_x,
+    {33415, SEV_ERROR, blank, COMPLETED},
+    {33416, SEV_ERROR, !listed, "This field must contain a valid code (01 - 07, 98, or XX)."},
+    {33417, SEV_ERROR, method_8_9 && !is_x, "If METHOD is coded (8 or 9) this field must be coded XX."},
+    {33418, SEV_ERROR, modstudy_1_2 && is_x,
      "If MODSTUDY is coded (1 or 2) this field must NOT be coded XX."},
-    {33419, SEV_ERROR, modstudy_3_not_x, "If MODSTUDY is coded 3 this field must be coded XX."},
+    {33419, SEV_ERROR, modstudy_3 && !is_x, "If MODSTUDY is coded 3 this field must be coded XX."},
 };
 
-// SECINT1 as X for a leaver in study and in work is doubtful rather than wrong:
-// the only warning of these fields.
-bool studying_working_is_x(const Subject& s) {
-    return modstudy_1_2_method_1_2_5_is_x(s) && empcir_is_01_03_15();
-}
 
 constexpr Rule secint1_table[] = {
-    {33420, SEV_ERROR, value_blank, COMPLETED},
-    {33421, SEV_ERROR, not_listed, FLAG_CODES},
-    {33422, SEV_ERROR, method_3_4_8_9_not_x, METHOD_3_4_8_9_X},
-    {33555, SEV_ERROR, empcir_demands_x_not_x,
+    {33420, SEV_ERROR, blank, COMPLETED},
+    {33421, SEV_ERROR, !listed, FLAG_CODES},
+    {33422, SEV_ERROR, method_3_4_8_9 && !is_x, METHOD_3_4_8_9_X},
+    {33555, SEV_ERROR, empcir_demands_x && !is_x,
      "If EMPCIR is coded (10-14 or 16-17) this field must be coded X"},
-    {33556, SEV_ERROR, modstudy_3_not_x, MODSTUDY_3_X},
-    {33558, SEV_WARNING, studying_working_is_x,
+    {33556, SEV_ERROR, modstudy_3 && !is_x, MODSTUDY_3_X},
+    // X for a leaver in study and in work is doubtful rather than wrong: the only
+    // warning of these fields.
+    {33558, SEV_WARNING, modstudy_1_2 && method_1_2_5 && is_x && empcir_forbids_x,
      "If MODSTUDY is coded (1 or 2) and METHOD is coded (1, 2 or 5)  and EMPCIR is coded (01-03 "
      "or 15) this field should NOT be coded X."},
 };
@@ -98,14 +92,14 @@ struct SecintMember {
 // One member's six rules; group_message names the six others.
 constexpr SecintMember secint_member(unsigned self, SecintNumbers n, const char* group_message) {
     return {{{
-                {n.empty, SEV_ERROR, value_blank, COMPLETED},
-                {n.list, SEV_ERROR, not_listed, FLAG_CODES},
-                {n.method, SEV_ERROR, method_3_4_8_9_not_x, METHOD_3_4_8_9_X},
-                {n.modstudy, SEV_ERROR, modstudy_3_not_x, MODSTUDY_3_X},
-                {n.forbidding, SEV_ERROR, modstudy_1_2_method_1_2_5_is_x,
+                {n.empty, SEV_ERROR, blank, COMPLETED},
+                {n.list, SEV_ERROR, !listed, FLAG_CODES},
+                {n.method, SEV_ERROR, method_3_4_8_9 && !is_x, METHOD_3_4_8_9_X},
+                {n.modstudy, SEV_ERROR, modstudy_3 && !is_x, MODSTUDY_3_X},
+                {n.forbidding, SEV_ERROR, modstudy_1_2 && method_1_2_5 && is_x,
                  "If MODSTUDY is coded (1 or 2) and METHOD is coded (1, 2 or 5) this field must "
                  "NOT be coded X."},
-                {n.group, SEV_ERROR, method_6_7_member_x_not_x, group_message},
+                {n.group, SEV_ERROR, method_6_7 && member_x && !is_x, group_message},
             }},
             other_members(SECINT_GROUP, self)};
 }
@@ -140,32 +134,32 @@ constexpr SecintMember secint9 = secint_member(
     "SECINT4, SECINT5, SECINT6 or SECINT7 are coded X.");
 
 // The fixed fields: X, and no rule of their own for an empty value.
-constexpr Rule secint8_table[] = {{33447, SEV_ERROR, not_x, FIXED_X}};
-constexpr Rule emppaid_table[] = {{33451, SEV_ERROR, not_x, FIXED_X}};
+constexpr Rule secint8_table[] = {{33447, SEV_ERROR, !is_x, FIXED_X}};
+constexpr Rule emppaid_table[] = {{33451, SEV_ERROR, !is_x, FIXED_X}};
 
 constexpr Rule fundstdy_table[] = {
-    {33452, SEV_ERROR, value_blank, COMPLETED},
-    {33453, SEV_ERROR, not_listed, "This field must contain a valid code (1, 2, 4, 5, 8 or X)."},
-    {33454, SEV_ERROR, method_8_9_not_x, METHOD_8_9_X},
-    {33455, SEV_ERROR, modstudy_3_not_x, MODSTUDY_3_X},
+    {33452, SEV_ERROR, blank, COMPLETED},
+    {33453, SEV_ERROR, !listed, "This field must contain a valid code (1, 2, 4, 5, 8 or X)."},
+    {33454, SEV_ERROR, method_8_9 && !is_x, METHOD_8_9_X},
+    {33455, SEV_ERROR, modstudy_3 && !is_x, MODSTUDY_3_X},
 };
 
 }  // namespace
 
-constinit const FieldRules natstudy_rules{33, "X", natstudy_table, {}};
-constinit const FieldRules profsoct_rules{34, "XXXXX", profsoct_table, {}};
-constinit const FieldRules instprov_rules{35, "XXXX", instprov_table, {}};
-constinit const FieldRules typequal_rules{36, "XX", typequal_table, {}};
-constinit const FieldRules secint1_rules{37, "X", secint1_table, {}};
-constinit const FieldRules secint2_rules{38, "X", secint2.table, secint2.others};
-constinit const FieldRules secint3_rules{39, "X", secint3.table, secint3.others};
-constinit const FieldRules secint4_rules{40, "X", secint4.table, secint4.others};
-constinit const FieldRules secint5_rules{41, "X", secint5.table, secint5.others};
-constinit const FieldRules secint6_rules{42, "X", secint6.table, secint6.others};
-constinit const FieldRules secint7_rules{43, "X", secint7.table, secint7.others};
-constinit const FieldRules secint8_rules{44, "X", secint8_table, {}};
-constinit const FieldRules emppaid_rules{45, "X", emppaid_table, {}};
-constinit const FieldRules fundstdy_rules{46, "X", fundstdy_table, {}};
-constinit const FieldRules secint9_rules{63, "X", secint9.table, secint9.others};
+constinit const FieldRules natstudy_rules{natstudy_table, {}};
+constinit const FieldRules profsoct_rules{profsoct_table, {}};
+constinit const FieldRules instprov_rules{instprov_table, {}};
+constinit const FieldRules typequal_rules{typequal_table, {}};
+constinit const FieldRules secint1_rules{secint1_table, {}};
+constinit const FieldRules secint2_rules{secint2.table, secint2.others};
+constinit const FieldRules secint3_rules{secint3.table, secint3.others};
+constinit const FieldRules secint4_rules{secint4.table, secint4.others};
+constinit const FieldRules secint5_rules{secint5.table, secint5.others};
+constinit const FieldRules secint6_rules{secint6.table, secint6.others};
+constinit const FieldRules secint7_rules{secint7.table, secint7.others};
+constinit const FieldRules secint8_rules{secint8_table, {}};
+constinit const FieldRules emppaid_rules{emppaid_table, {}};
+constinit const FieldRules fundstdy_rules{fundstdy_table, {}};
+constinit const FieldRules secint9_rules{secint9.table, secint9.others};
 
 }  // namespace kavlo

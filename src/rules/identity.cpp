@@ -11,55 +11,55 @@ constexpr const char* COMPLETED = "This field must be completed.";
 
 // RECID: the kit number.
 constexpr Rule recid_table[] = {
-    {33326, SEV_ERROR, value_blank, COMPLETED},
-    {33548, SEV_ERROR, [](const Subject& s) { return !s.is("05046"); },
+    {33326, SEV_ERROR, blank, COMPLETED},
+    {33548, SEV_ERROR, shape([](const Subject& s) { return !s.is("05046"); }),
      "The value in this field must be 05046."},
 };
 
 // INSTID: a code of its list.
 constexpr Rule instid_table[] = {
-    {33327, SEV_ERROR, value_blank, COMPLETED},
-    {33328, SEV_ERROR, not_listed,
+    {33327, SEV_ERROR, blank, COMPLETED},
+    {33328, SEV_ERROR, !listed,
      "This field must contain a valid code as detailed in the coding manual."},
 };
 
 // LRNID: thirteen zeros pass the check digit, so they are refused first.
 constexpr Rule lrnid_table[] = {
-    {33329, SEV_ERROR, value_blank, COMPLETED},
-    {33330, SEV_ERROR, [](const Subject& s) { return s.is("0000000000000"); },
+    {33329, SEV_ERROR, blank, COMPLETED},
+    {33330, SEV_ERROR, shape([](const Subject& s) { return s.is("0000000000000"); }),
      "This field must not contain all zeros."},
-    {33335, SEV_ERROR, [](const Subject&) { return check_lrnid_digit() == 0; },
+    {33335, SEV_ERROR, shape([](const Subject& s) { return check_lrnid_digit(s.raw(), field_table[LRNID].length) == 0; }),
      "This field must pass the checksum test given in the student record coding manual."},
 };
 
 constexpr Rule method_table[] = {
-    {33331, SEV_ERROR, value_blank, COMPLETED},
-    {33332, SEV_ERROR, not_listed, "This field must contain a valid code (1 - 9)."},
+    {33331, SEV_ERROR, blank, COMPLETED},
+    {33332, SEV_ERROR, !listed, "This field must contain a valid code (1 - 9)."},
 };
 
 constexpr Rule empcir_table[] = {
-    {33333, SEV_ERROR, value_blank, COMPLETED},
-    {33334, SEV_ERROR, not_listed, "This field must contain a valid code (01-03 or 10-17 or XX)."},
-    {33336, SEV_ERROR, method_8_9_not_x, "If METHOD is coded (8 or 9) this field must be coded XX."},
-    {33337, SEV_ERROR, method_1_7_is_x, "If METHOD is coded (1 - 7) this field must NOT be coded XX."},
+    {33333, SEV_ERROR, blank, COMPLETED},
+    {33334, SEV_ERROR, !listed, "This field must contain a valid code (01-03 or 10-17 or XX)."},
+    {33336, SEV_ERROR, method_8_9 && !is_x, "If METHOD is coded (8 or 9) this field must be coded XX."},
+    {33337, SEV_ERROR, method_1_7 && is_x, "If METHOD is coded (1 - 7) this field must NOT be coded XX."},
 };
 
 constexpr Rule modstudy_table[] = {
-    {33338, SEV_ERROR, value_blank, COMPLETED},
-    {33339, SEV_ERROR, not_listed, "This field must contain a valid code (1 - 3 or X)."},
-    {33340, SEV_ERROR, method_8_9_not_x, "If METHOD is coded (8 or 9) this field must be coded X."},
-    {33341, SEV_ERROR, method_1_7_is_x, "If METHOD is coded (1 - 7) this field must NOT be coded X."},
-    {33497, SEV_WARNING, [](const Subject& s) { return empcir() == "01" && s.is("1"); },
+    {33338, SEV_ERROR, blank, COMPLETED},
+    {33339, SEV_ERROR, !listed, "This field must contain a valid code (1 - 3 or X)."},
+    {33340, SEV_ERROR, method_8_9 && !is_x, "If METHOD is coded (8 or 9) this field must be coded X."},
+    {33341, SEV_ERROR, method_1_7 && is_x, "If METHOD is coded (1 - 7) this field must NOT be coded X."},
+    {33497, SEV_WARNING, empcir_01 && shape([](const Subject& s) { return s.is("1"); }),
      "If EMPCIR is coded 01 this field should NOT be coded 1."},
 };
 
 }  // namespace
 
-constinit const FieldRules recid_rules{1, "", recid_table, {}};
-constinit const FieldRules instid_rules{2, "", instid_table, {}};
-constinit const FieldRules lrnid_rules{3, "", lrnid_table, {}};
-constinit const FieldRules method_rules{4, "", method_table, {}};
-constinit const FieldRules empcir_rules{5, "XX", empcir_table, {}};
-constinit const FieldRules modstudy_rules{6, "X", modstudy_table, {}};
+constinit const FieldRules recid_rules{recid_table, {}};
+constinit const FieldRules instid_rules{instid_table, {}};
+constinit const FieldRules lrnid_rules{lrnid_table, {}};
+constinit const FieldRules method_rules{method_table, {}};
+constinit const FieldRules empcir_rules{empcir_table, {}};
+constinit const FieldRules modstudy_rules{modstudy_table, {}};
 
 }  // namespace kavlo

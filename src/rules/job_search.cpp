@@ -15,18 +15,18 @@ constexpr const char* METHOD_X = "If METHOD is coded (8 or 9) this field must be
 constexpr const char* EMPCIR_X = "If EMPCIR is coded (10-14 or 16-17) this field must be coded X.";
 
 constexpr Rule jobfnd_table[] = {
-    {33370, SEV_ERROR, value_blank, COMPLETED},
-    {33371, SEV_ERROR, not_listed, "This field must contain a valid code (1 - 9, or X)"},
-    {33372, SEV_ERROR, method_8_9_not_x, METHOD_X},
-    {33373, SEV_ERROR, empcir_demands_x_not_x, EMPCIR_X},
+    {33370, SEV_ERROR, blank, COMPLETED},
+    {33371, SEV_ERROR, !listed, "This field must contain a valid code (1 - 9, or X)"},
+    {33372, SEV_ERROR, method_8_9 && !is_x, METHOD_X},
+    {33373, SEV_ERROR, empcir_demands_x && !is_x, EMPCIR_X},
 };
 
 constexpr Rule prevemp_table[] = {
-    {33374, SEV_ERROR, value_blank, COMPLETED},
-    {33375, SEV_ERROR, not_listed, "This field must contain a valid code (1 - 4, or X)"},
-    {33376, SEV_ERROR, method_8_9_not_x, METHOD_X},
-    {33377, SEV_ERROR, empcir_demands_x_not_x, EMPCIR_X},
-    {33520, SEV_WARNING, empcir_01_03_15_method_1_2_5_is_x,
+    {33374, SEV_ERROR, blank, COMPLETED},
+    {33375, SEV_ERROR, !listed, "This field must contain a valid code (1 - 4, or X)"},
+    {33376, SEV_ERROR, method_8_9 && !is_x, METHOD_X},
+    {33377, SEV_ERROR, empcir_demands_x && !is_x, EMPCIR_X},
+    {33520, SEV_WARNING, empcir_forbids_x && method_1_2_5 && is_x,
      "If EMPCIR is coded (01 - 03 or 15) and METHOD is coded (1, 2 or 5) this field should NOT be "
      "coded X."},
 };
@@ -45,22 +45,20 @@ struct PrevcatFlag {
 };
 
 // Tried whatever METHOD and EMPCIR hold.
-bool no_previous_employment_not_0(const Subject& s) {
-    return field_view(PREVEMP) == "4" && !s.is("0");
-}
+bool not_0(const Subject& s) { return !s.is("0"); }
 
 // One flag's seven rules; family_message names the five others.
 constexpr PrevcatFlag prevcat_flag(unsigned self, PrevcatNumbers n, const char* family_message) {
     return {{{
-                {n.empty, SEV_ERROR, value_blank, COMPLETED},
-                {n.list, SEV_ERROR, not_listed, "This field must contain a valid code (0, 1 or X)"},
-                {n.method, SEV_ERROR, method_8_9_not_x, METHOD_X},
-                {n.demanding, SEV_ERROR, empcir_demands_x_not_x, EMPCIR_X},
-                {n.forbidding, SEV_ERROR, empcir_01_03_15_method_1_2_5_is_x,
+                {n.empty, SEV_ERROR, blank, COMPLETED},
+                {n.list, SEV_ERROR, !listed, "This field must contain a valid code (0, 1 or X)"},
+                {n.method, SEV_ERROR, method_8_9 && !is_x, METHOD_X},
+                {n.demanding, SEV_ERROR, empcir_demands_x && !is_x, EMPCIR_X},
+                {n.forbidding, SEV_ERROR, empcir_forbids_x && method_1_2_5 && is_x,
                  "If EMPCIR is coded (01 - 03 or 15) and METHOD is coded (1, 2 or 5) this field "
                  "must NOT be coded X."},
-                {n.family, SEV_ERROR, method_6_7_member_x_not_x, family_message},
-                {n.no_previous, SEV_ERROR, no_previous_employment_not_0,
+                {n.family, SEV_ERROR, method_6_7 && member_x && !is_x, family_message},
+                {n.no_previous, SEV_ERROR, prevemp_4 && shape(not_0),
                  "IF PREVEMP is coded 4, this field must be coded 0."},
             }},
             other_members(PREVCAT_FAMILY, self)};
@@ -93,13 +91,13 @@ constexpr PrevcatFlag prevcat6 = prevcat_flag(
 
 }  // namespace
 
-constinit const FieldRules jobfnd_rules{25, "X", jobfnd_table, {}};
-constinit const FieldRules prevemp_rules{26, "X", prevemp_table, {}};
-constinit const FieldRules prevcat1_rules{27, "X", prevcat1.table, prevcat1.others};
-constinit const FieldRules prevcat2_rules{28, "X", prevcat2.table, prevcat2.others};
-constinit const FieldRules prevcat3_rules{29, "X", prevcat3.table, prevcat3.others};
-constinit const FieldRules prevcat4_rules{30, "X", prevcat4.table, prevcat4.others};
-constinit const FieldRules prevcat5_rules{31, "X", prevcat5.table, prevcat5.others};
-constinit const FieldRules prevcat6_rules{32, "X", prevcat6.table, prevcat6.others};
+constinit const FieldRules jobfnd_rules{jobfnd_table, {}};
+constinit const FieldRules prevemp_rules{prevemp_table, {}};
+constinit const FieldRules prevcat1_rules{prevcat1.table, prevcat1.others};
+constinit const FieldRules prevcat2_rules{prevcat2.table, prevcat2.others};
+constinit const FieldRules prevcat3_rules{prevcat3.table, prevcat3.others};
+constinit const FieldRules prevcat4_rules{prevcat4.table, prevcat4.others};
+constinit const FieldRules prevcat5_rules{prevcat5.table, prevcat5.others};
+constinit const FieldRules prevcat6_rules{prevcat6.table, prevcat6.others};
 
 }  // namespace kavlo

@@ -2,7 +2,7 @@
 
 namespace kavlo {
 
-const FieldRules* const rules_by_field[65] = {
+constinit const std::array<const FieldRules*, FIELD_COUNT> rules_by_field = {
     &recid_rules, &instid_rules, &lrnid_rules, &method_rules, &empcir_rules,
     &modstudy_rules, &makedo_rules, &sic_rules, &locemp_rules, &jobtitle_rules,
     &soctrak_rules, &empsize_rules, &duration_rules, &salary_rules, &qualreq_rules,

@@ -1,7 +1,9 @@
 // Every field's rules, for the field table and for the tests that check them
 // against the rule table.
 #pragma once
-#include "engine/rule_protocol.h"
+#include <array>
+
+#include "rules/protocol.h"
 
 namespace kavlo {
 
@@ -30,7 +32,8 @@ extern const FieldRules intent_rules, empcrse_rules, emspns1_rules, emspns2_rule
 // employer.cpp
 extern const FieldRules empname_rules, sic2007_rules;
 
-// All 65, by field index.
-extern const FieldRules* const rules_by_field[65];
+// Each field's rules, by field index: the one place that says which rules belong to
+// which field.
+extern const std::array<const FieldRules*, FIELD_COUNT> rules_by_field;
 
 }  // namespace kavlo

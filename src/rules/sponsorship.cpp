@@ -17,15 +17,15 @@ constexpr const char* METHOD_3_4_8_9_X =
 constexpr const char* CODE_0_1_X = "This field must contain a valid code (0, 1 or X).";
 
 constexpr Rule intent_table[] = {
-    {33469, SEV_ERROR, value_blank, COMPLETED},
-    {33470, SEV_ERROR, not_listed, "This field must contain a valid code (1-3, 9 or X)."},
-    {33471, SEV_ERROR, method_8_9_not_x, METHOD_X},
+    {33469, SEV_ERROR, blank, COMPLETED},
+    {33470, SEV_ERROR, !listed, "This field must contain a valid code (1-3, 9 or X)."},
+    {33471, SEV_ERROR, method_8_9 && !is_x, METHOD_X},
 };
 
 constexpr Rule empcrse_table[] = {
-    {33472, SEV_ERROR, value_blank, COMPLETED},
-    {33473, SEV_ERROR, not_listed, CODE_0_1_X},
-    {33474, SEV_ERROR, method_3_4_8_9_not_x, METHOD_3_4_8_9_X},
+    {33472, SEV_ERROR, blank, COMPLETED},
+    {33473, SEV_ERROR, !listed, CODE_0_1_X},
+    {33474, SEV_ERROR, method_3_4_8_9 && !is_x, METHOD_3_4_8_9_X},
 };
 
 constexpr unsigned EMSPNS_FAMILY[] = {EMSPNS1, EMSPNS2, EMSPNS3, EMSPNS4, EMSPNS5};
@@ -40,19 +40,16 @@ struct EmspnsFlag {
     std::array<unsigned, 4> others;  // what the family rule reads
 };
 
-// A course that was not employer-sponsored leaves nothing to say how.
-bool course_not_sponsored_not_x(const Subject& s) {
-    return field_view(EMPCRSE) == "0" && !s.is_x();
-}
 
 // One flag's five rules; family_message names the four others.
 constexpr EmspnsFlag emspns_flag(unsigned self, EmspnsNumbers n, const char* family_message) {
     return {{{
-                {n.empty, SEV_ERROR, value_blank, COMPLETED},
-                {n.list, SEV_ERROR, not_listed, CODE_0_1_X},
-                {n.method, SEV_ERROR, method_3_4_8_9_not_x, METHOD_3_4_8_9_X},
-                {n.family, SEV_ERROR, method_1_2_5_7_member_x_not_x, family_message},
-                {n.course, SEV_WARNING, course_not_sponsored_not_x,
+                {n.empty, SEV_ERROR, blank, COMPLETED},
+                {n.list, SEV_ERROR, !listed, CODE_0_1_X},
+                {n.method, SEV_ERROR, method_3_4_8_9 && !is_x, METHOD_3_4_8_9_X},
+                {n.family, SEV_ERROR, method_1_2_5_7 && member_x && !is_x, family_message},
+                // A course that was not employer-sponsored leaves nothing to say how.
+                {n.course, SEV_WARNING, empcrse_0 && !is_x,
                  "If EMPCRSE is coded 0, this field should be coded X."},
             }},
             other_members(EMSPNS_FAMILY, self)};
@@ -82,29 +79,29 @@ constexpr EmspnsFlag emspns5 = emspns_flag(
 
 // APRJAN: no X code and no other field.
 constexpr Rule aprjan_table[] = {
-    {33626, SEV_ERROR, value_blank, COMPLETED},
-    {33627, SEV_ERROR, not_listed, "This field must contain a valid code (1 or 2)."},
+    {33626, SEV_ERROR, blank, COMPLETED},
+    {33627, SEV_ERROR, !listed, "This field must contain a valid code (1 or 2)."},
 };
 
 // NHSORG: 33629 has no full stop and 33630 no "coded", as the collection words them.
 constexpr Rule nhsorg_table[] = {
-    {33628, SEV_ERROR, value_blank, COMPLETED},
-    {33629, SEV_ERROR, not_listed, "This field must contain a valid code (1, 2, 8 or X)"},
-    {33630, SEV_ERROR, method_8_9_not_x, "If METHOD is (8 or 9) this field must be coded X."},
-    {33631, SEV_ERROR, empcir_demands_x_not_x,
+    {33628, SEV_ERROR, blank, COMPLETED},
+    {33629, SEV_ERROR, !listed, "This field must contain a valid code (1, 2, 8 or X)"},
+    {33630, SEV_ERROR, method_8_9 && !is_x, "If METHOD is (8 or 9) this field must be coded X."},
+    {33631, SEV_ERROR, empcir_demands_x && !is_x,
      "If EMPCIR is coded (10-14 or 16-17) this field must be coded X."},
 };
 
 }  // namespace
 
-constinit const FieldRules intent_rules{50, "X", intent_table, {}};
-constinit const FieldRules empcrse_rules{51, "X", empcrse_table, {}};
-constinit const FieldRules emspns1_rules{52, "X", emspns1.table, emspns1.others};
-constinit const FieldRules emspns2_rules{53, "X", emspns2.table, emspns2.others};
-constinit const FieldRules emspns3_rules{54, "X", emspns3.table, emspns3.others};
-constinit const FieldRules emspns4_rules{55, "X", emspns4.table, emspns4.others};
-constinit const FieldRules emspns5_rules{56, "X", emspns5.table, emspns5.others};
-constinit const FieldRules aprjan_rules{57, "", aprjan_table, {}};
-constinit const FieldRules nhsorg_rules{58, "X", nhsorg_table, {}};
+constinit const FieldRules intent_rules{intent_table, {}};
+constinit const FieldRules empcrse_rules{empcrse_table, {}};
+constinit const FieldRules emspns1_rules{emspns1.table, emspns1.others};
+constinit const FieldRules emspns2_rules{emspns2.table, emspns2.others};
+constinit const FieldRules emspns3_rules{emspns3.table, emspns3.others};
+constinit const FieldRules emspns4_rules{emspns4.table, emspns4.others};
+constinit const FieldRules emspns5_rules{emspns5.table, emspns5.others};
+constinit const FieldRules aprjan_rules{aprjan_table, {}};
+constinit const FieldRules nhsorg_rules{nhsorg_table, {}};
 
 }  // namespace kavlo

@@ -1,8 +1,6 @@
 // Fields 47 to 49: teaching. TCHEMP says whether the leaver teaches; the sector and
 // phase must be X unless TCHEMP is 3, and the sector may stay X for a job in
 // Northern Ireland.
-#include <string_view>
-
 #include "rules/rule_sets.h"
 
 namespace kavlo {
@@ -12,56 +10,40 @@ namespace {
 constexpr const char* COMPLETED = "This field must be completed.";
 constexpr const char* METHOD_X = "If METHOD is coded (8 or 9) this field must be coded X.";
 
-std::string_view tchemp() { return field_view(TCHEMP); }
-
-bool tchemp_is_3() { return tchemp() == "3"; }
-bool tchemp_is_1_2_9_x() { return is_one_of(tchemp(), {"1", "2", "9", "X"}); }
-
-// 8826 is the code of Northern Ireland; otherwise a postcode there begins BT. The
-// prefix is read from the line as it stands, so a LOCEMP of one character never
-// has it.
-bool locemp_in_northern_ireland() {
-    if (field_view(LOCEMP) == "8826") return true;
-    return field_view_at_width(LOCEMP).substr(0, 2) == "BT";
-}
-
-bool tchemp_1_2_9_x_not_x(const Subject& s) { return tchemp_is_1_2_9_x() && !s.is_x(); }
-
 constexpr Rule tchemp_table[] = {
-    {33456, SEV_ERROR, value_blank, COMPLETED},
-    {33457, SEV_ERROR, not_listed, "This field must contain a valid code (1, 2, 3, 9 or X)."},
-    {33458, SEV_ERROR, method_8_9_not_x, METHOD_X},
-    {33541, SEV_ERROR, method_1_7_is_x, "If METHOD is coded (1-7) this field must NOT be coded X."},
+    {33456, SEV_ERROR, blank, COMPLETED},
+    {33457, SEV_ERROR, !listed, "This field must contain a valid code (1, 2, 3, 9 or X)."},
+    {33458, SEV_ERROR, method_8_9 && !is_x, METHOD_X},
+    {33541, SEV_ERROR, method_1_7 && is_x, "If METHOD is coded (1-7) this field must NOT be coded X."},
 };
 
 // TEACHSCT: the sector. The double space in 33463's message is the collection's own.
 constexpr Rule teachsct_table[] = {
-    {33459, SEV_ERROR, value_blank, COMPLETED},
-    {33460, SEV_ERROR, not_listed, "This field must contain a valid code (1-4 or X)."},
-    {33461, SEV_ERROR, method_8_9_not_x, METHOD_X},
-    {33462, SEV_ERROR,
-     [](const Subject& s) { return tchemp_is_3() && !locemp_in_northern_ireland() && s.is_x(); },
+    {33459, SEV_ERROR, blank, COMPLETED},
+    {33460, SEV_ERROR, !listed, "This field must contain a valid code (1-4 or X)."},
+    {33461, SEV_ERROR, method_8_9 && !is_x, METHOD_X},
+    {33462, SEV_ERROR, tchemp_3 && !locemp_in_ni && is_x,
      "If TCHEMP is coded 3 this field must NOT be coded X, except where LOCEMP is in Northern "
      "Ireland."},
-    {33463, SEV_ERROR, tchemp_1_2_9_x_not_x,
+    {33463, SEV_ERROR, tchemp_1_2_9_x && !is_x,
      "If TCHEMP is coded (1, 2,  9 or X) this field must be coded X."},
 };
 
 // TEACHPHS: the phase, with no exception for Northern Ireland.
 constexpr Rule teachphs_table[] = {
-    {33464, SEV_ERROR, value_blank, COMPLETED},
-    {33465, SEV_ERROR, not_listed, "This field must contain a valid code (1-4 or X)."},
-    {33466, SEV_ERROR, method_8_9_not_x, METHOD_X},
-    {33467, SEV_ERROR, [](const Subject& s) { return tchemp_is_3() && s.is_x(); },
+    {33464, SEV_ERROR, blank, COMPLETED},
+    {33465, SEV_ERROR, !listed, "This field must contain a valid code (1-4 or X)."},
+    {33466, SEV_ERROR, method_8_9 && !is_x, METHOD_X},
+    {33467, SEV_ERROR, tchemp_3 && is_x,
      "If TCHEMP is coded 3 this field must NOT be coded X."},
-    {33468, SEV_ERROR, tchemp_1_2_9_x_not_x,
+    {33468, SEV_ERROR, tchemp_1_2_9_x && !is_x,
      "If TCHEMP is coded (1, 2, 9 or X) this field must be coded X."},
 };
 
 }  // namespace
 
-constinit const FieldRules tchemp_rules{47, "X", tchemp_table, {}};
-constinit const FieldRules teachsct_rules{48, "X", teachsct_table, {}};
-constinit const FieldRules teachphs_rules{49, "X", teachphs_table, {}};
+constinit const FieldRules tchemp_rules{tchemp_table, {}};
+constinit const FieldRules teachsct_rules{teachsct_table, {}};
+constinit const FieldRules teachphs_rules{teachphs_table, {}};
 
 }  // namespace kavlo

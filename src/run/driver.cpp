@@ -1,31 +1,19 @@
 #include "run/driver.h"
 
 #include <cstdio>
-#include <cstring>
+#include <memory>
 #include <new>
-#include <string>
 
-#include "engine/dispatch.h"
+#include "common/platform.h"
 #include "engine/error_output.h"
-#include "engine/rule_protocol.h"
-#include "engine/rule_table.h"
 #include "engine/summary.h"
-#include "input/field_table.h"
-#include "input/line.h"
 #include "profile/profile_store.h"
-#include "refdata/reference_lists.h"
-#include "refdata/rule_texts.h"
-#include "refdata/string_pool.h"
 #include "run/fatal.h"
 #include "run/finish.h"
-#include "run/platform.h"
-#include "run/settings.h"
 #include "run/setup.h"
 #include "run/switches.h"
 
 namespace kavlo {
-
-RunState run_state;
 
 const char* const RULES_VERSION = "1.4";
 const char* const DATE_WRITTEN = "2009-03-26 15:13:48";
@@ -39,9 +27,7 @@ std::string program_version() {
 
 namespace {
 
-bool progress_unbuffered = false;
-
-void force_automated_settings() {
+void force_automated_settings(Settings& settings) {
     settings.verbose = false;
     settings.raw = true;
     settings.explain = true;
@@ -54,138 +40,127 @@ void force_automated_settings() {
     settings.output_format = OUTPUT_FIXED_TEXT;
 }
 
-void write_banner() {
+void write_banner(const Run& run) {
     std::fprintf(stderr, "KAVLO Record Validation Program\n");
-    std::fprintf(stderr, "%s.\n", run_state.program_name.c_str());
+    std::fprintf(stderr, "%s.\n", run.program_name.c_str());
     std::fprintf(stderr, "Validation Rules Version %s\n", RULES_VERSION);
     std::fprintf(stderr, "Date written: %s\n", DATE_WRITTEN);
-    if (settings.debug_level >= 1)
+    if (run.settings.debug_level >= 1)
         std::printf("Sizeof FLD:%u\n", static_cast<unsigned>(sizeof(FLD)));
 }
 
-void start_up(int argc, char** argv) {
-    run_state.start_time = std::time(nullptr);
-    run_state.program_name = argc > 0 && argv[0] ? argv[0] : "";
-    read_switches(argc, argv);
-    if (settings.automated) force_automated_settings();
-    else write_banner();
-    setup_run();
-    if (!run_files.info_file_name.empty()) std::remove(run_files.info_file_name.c_str());
-    load_reference_data();
-    write_column_header();
-    const std::string& info = run_files.info_file_name;
-    if (!settings.automated) profile_set("Main", "Version", program_version().c_str(), info);
+void start_up(Run& run, int argc, char** argv) {
+    run.start_time = std::time(nullptr);
+    run.program_name = argc > 0 && argv[0] ? argv[0] : "";
+    read_switches(run.settings, run.program_name, argc, argv);
+    if (run.settings.automated) force_automated_settings(run.settings);
+    else write_banner(run);
+    setup_run(run);
+    if (!run.info_file_name.empty()) std::remove(run.info_file_name.c_str());
+    load_reference_data(run.refs, run.settings);
+    run.validation.active.build(run.settings);
+    write_column_header(run.validation.output);
+    const std::string& info = run.info_file_name;
+    if (!run.settings.automated) profile_set("Main", "Version", program_version().c_str(), info);
     profile_set("Main", "RulesVersion", RULES_VERSION, info);
     profile_set("Main", "DateWritten", DATE_WRITTEN, info);
-    progress_unbuffered = !settings.quiet && stdout_is_terminal();
 }
 
 // Every field of the line in turn; in automated mode each is also written to the
 // record output, masked when it failed with an error.
-void validate_line() {
+void validate_line(Run& run) {
+    const bool automated = run.settings.automated;
+    if (!automated && run.settings.no_validation) return;
+    Validation& v = run.validation;
+    const std::uint64_t facts = record_facts(run.record);
     for (unsigned i = 0; i < FIELD_COUNT; ++i) {
-        current_field_index = i;
-        if (settings.automated) {
-            run_state.field_result = validate_field();
-            write_field_record();
-        } else if (!settings.no_validation) {
-            validate_field();
-        }
+        const std::uint32_t error = validate_field(v, run.record, facts, i, run.line_number);
+        if (automated) write_field_record(v.output, run.record, i, error != 0);
     }
 }
 
-void show_progress(std::uint32_t errors_before) {
-    if (settings.quiet) return;
-    if ((run_state.line_number - 1) % 50 == 0)
-        std::printf("\n%08lu: ", static_cast<unsigned long>(run_state.line_number - 1));
-    std::fputs(run_counts.errors == errors_before ? "." : "X", stdout);
-    if (progress_unbuffered) std::fflush(stdout);
+void show_progress(const Run& run, std::uint32_t errors_before, bool unbuffered) {
+    if (run.settings.quiet) return;
+    if ((run.line_number - 1) % 50 == 0)
+        std::printf("\n%08lu: ", static_cast<unsigned long>(run.line_number - 1));
+    std::fputc(run.validation.tally.errors == errors_before ? '.' : 'X', stdout);
+    if (unbuffered) std::fflush(stdout);
 }
 
-bool error_limit_reached() {
-    return settings.error_limit != 0 && run_counts.errors >= settings.error_limit;
+bool error_limit_reached(const Run& run) {
+    return run.settings.error_limit != 0 && run.validation.tally.errors >= run.settings.error_limit;
 }
 
-void main_loop() {
-    run_state.line_number = 1;
-    clear_line_buffer();
-    while (run_files.data.read_line(line_buffer(), MAX_READ_CHARS)) {
-        if (error_limit_reached()) break;
-        std::uint32_t errors_before = run_counts.errors;
-        prepare_line();
-        if (settings.automated && settings.batch_number != 0) {
-            run_files.record_output.printf("%07lu", static_cast<unsigned long>(settings.batch_number));
-            run_files.record_output.printf("%06lu", static_cast<unsigned long>(run_state.line_number));
-        }
-        validate_line();
-        show_progress(errors_before);
-        ++run_state.line_number;
-        if (settings.error_limit != 0 && run_counts.errors > settings.error_limit && !settings.automated)
+void main_loop(Run& run) {
+    const Settings& settings = run.settings;
+    const bool progress_unbuffered = !settings.quiet && stdout_is_terminal();
+    StructureErrorReport structure_errors(run);
+    run.line_number = 1;
+    while (run.data.read_line(run.line.buffer, MAX_READ_CHARS)) {
+        if (error_limit_reached(run)) break;
+        const std::uint32_t errors_before = run.validation.tally.errors;
+        prepare_line(run.line, run.data.stored_length(), run.line_number, settings, structure_errors, run.record);
+        if (settings.automated) begin_field_record(run.validation.output, run.line_number);
+        validate_line(run);
+        show_progress(run, errors_before, progress_unbuffered);
+        ++run.line_number;
+        if (settings.error_limit != 0 && run.validation.tally.errors > settings.error_limit && !settings.automated)
             std::printf("\nThe maximum number of errors has been exceeded.\nProcessing will be terminated.\n");
-        clear_line_buffer();
-        if (settings.automated) run_files.record_output.printf("\n");
+        if (settings.automated) end_field_record(run.validation.output);
     }
 }
 
-int finish(int argc, char** argv) {
-    --run_state.line_number;
-    if (settings.automated) write_rule_summary();
-    close_run_files();
-    run_state.end_time = std::time(nullptr);
-    finish_run(argc, argv);
-    if (settings.explain && rule_texts_loaded()) release_rule_texts();
-    wait_for_key_if_asked();
-    return run_counts.errors == 0 ? 1 : 0;
+int finish(Run& run, int argc, char** argv) {
+    --run.line_number;
+    if (run.settings.automated) write_rule_summary(run.validation);
+    close_run_files(run);
+    run.end_time = std::time(nullptr);
+    finish_run(run, argc, argv);
+    if (run.settings.explain && run.refs.short_texts.loaded()) run.refs.short_texts.release();
+    wait_for_key_if_asked(run);
+    return run.validation.tally.errors == 0 ? 1 : 0;
 }
 
 // Memory that cannot be had ends the run as internal error 6 wherever it ran out;
 // if even its report cannot be written, the status still tells.
-int memory_exhausted() {
+int internal_error_status(Run& run, std::uint32_t number) {
     try {
-        internal_error(IERR_MEMORY);
-    } catch (const RunExit& exit) {
-        return exit.status;
+        return report_internal_error(run, number);
     } catch (const std::bad_alloc&) {
     }
-    return settings.automated ? static_cast<int>(IERR_MEMORY) : -1;
+    return run.settings.automated ? static_cast<int>(IERR_MEMORY) : -1;
 }
 
 }  // namespace
 
-void reset_run() {
-    settings = Settings{};
-    run_state = RunState{};
-    run_counts = RunCounts{};
-    reset_run_files();
-    reset_field_table();
-    reset_rule_table();
-    reset_rule_protocol();
-    reset_error_output();
-    reset_string_pool();
-    reset_reference_lists();
-    reset_rule_texts();
-    profile_clear();
-    line_state = LineState{};
-    clear_line_buffer();
+int run_program(Run& run, int argc, char** argv) {
+    int status;
+    try {
+        start_up(run, argc, argv);
+        main_loop(run);
+        status = finish(run, argc, argv);
+    } catch (const RunExit& exit) {
+        status = exit.status;
+    } catch (const InternalErrorRaised& error) {
+        status = internal_error_status(run, error.number);
+    } catch (const std::bad_alloc&) {
+        status = internal_error_status(run, IERR_MEMORY);
+    }
+    run.refs.short_texts.release();
+    std::fflush(stdout);
+    close_run_files(run);
+    std::fflush(stderr);
+    return status;
 }
 
 int run_program(int argc, char** argv) {
-    reset_run();
-    int status;
+    std::unique_ptr<Run> run;
     try {
-        start_up(argc, argv);
-        main_loop();
-        status = finish(argc, argv);
-    } catch (const RunExit& exit) {
-        status = exit.status;
+        run = std::make_unique<Run>();
     } catch (const std::bad_alloc&) {
-        status = memory_exhausted();
+        return -1;
     }
-    if (rule_texts_loaded()) release_rule_texts();
-    std::fflush(stdout);
-    reset_run_files();
-    std::fflush(stderr);
-    return status;
+    return run_program(*run, argc, argv);
 }
 
 }  // namespace kavlo

@@ -4,36 +4,36 @@
 #include <cstdint>
 #include <string>
 
+#include "common/faults.h"
+
 namespace kavlo {
 
-enum InternalError : std::uint32_t {
-    IERR_USAGE = 1,    // started without arguments (after the usage text)
-    IERR_MINPUT = 2,   // a second data file name
-    IERR_SWITCH = 3,   // unknown switch, field number out of range, 65th ignored rule
-    IERR_FINPUT = 4,   // data or reference file cannot be opened (automated: any file)
-    IERR_FOUTPUT = 5,  // the error file cannot be opened
-    IERR_MEMORY = 6,   // an allocation failed
-};
+struct Run;
 
 struct RunExit {
     int status;
 };
 
-// "IERR_FINPUT" and so on; for the information file.
-const char* internal_error_name(std::uint32_t number);
+// Data structure errors of the current line, reported to the error file, the
+// console and the information file.
+class StructureErrorReport final : public StructureErrors {
+public:
+    explicit StructureErrorReport(Run& run) : run_(run) {}
+    // Returns only when -y allows such errors; otherwise throws RunExit{0}.
+    void structure_error(const char* message) override;
 
-// Reports a data structure error of the current line. Returns only when -y allows
-// such errors; otherwise throws RunExit{0}.
-void structure_error(const char* message);
+private:
+    Run& run_;
+};
 
 // A data structure error's message as one line of the information file: leading and
 // trailing CR and LF dropped, each inner run of them turned into one space.
 std::string one_line(const char* message);
 
 // -b: flushes the console and reads one character from standard input.
-void wait_for_key_if_asked();
+void wait_for_key_if_asked(const Run& run);
 
-// Reports an internal error and throws RunExit with its status; never returns.
-[[noreturn]] void internal_error(std::uint32_t number);
+// Reports an internal error raised anywhere in the run; returns the exit status.
+int report_internal_error(Run& run, std::uint32_t number);
 
 }  // namespace kavlo

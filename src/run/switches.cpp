@@ -5,12 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/rule_protocol.h"
-#include "input/field_table.h"
+#include "common/faults.h"
+#include "common/platform.h"
+#include "common/settings.h"
 #include "run/driver.h"
-#include "run/fatal.h"
-#include "run/platform.h"
-#include "run/settings.h"
 
 namespace kavlo {
 
@@ -18,8 +16,8 @@ namespace {
 
 // Command-line messages are for a person: once -f has been read they are dropped,
 // though the internal error that follows them is raised all the same.
-void say(const char* format, ...) KAVLO_PRINTF_FORMAT(1, 2);
-void say(const char* format, ...) {
+void say(const Settings& settings, const char* format, ...) KAVLO_PRINTF_FORMAT(2, 3);
+void say(const Settings& settings, const char* format, ...) {
     if (settings.automated) return;
     va_list args;
     va_start(args, format);
@@ -27,12 +25,12 @@ void say(const char* format, ...) {
     va_end(args);
 }
 
-void write_usage() {
+void write_usage(const std::string& program_name) {
     std::fprintf(stderr, "KAVLO Record Validation Program. \n");
     std::fprintf(stderr, "Validation Rules Version %s\n", RULES_VERSION);
     std::fprintf(stderr, "Date written: %s\n", DATE_WRITTEN);
     std::fprintf(stderr, "Copyright (c) 2009 KAVLO. All rights reserved.\n");
-    std::fprintf(stderr, "Usage: %s <filename> [switches]\n\n", run_state.program_name.c_str());
+    std::fprintf(stderr, "Usage: %s <filename> [switches]\n\n", program_name.c_str());
     std::fprintf(stderr, "Switches are:\n");
     std::fprintf(stderr, "\t-b\tWait for keypress before exiting\n");
     std::fprintf(stderr, "\t-e<n>\tMaximum number of errors (Default 1000)\n");
@@ -54,9 +52,9 @@ void write_usage() {
     std::fprintf(stderr, "\t-y\tAllows Data Structure Errors in data\n");
 }
 
-[[noreturn]] void unknown_switch(const char* arg) {
-    say("Unknown command line switch: %s\n", arg);
-    internal_error(IERR_SWITCH);
+[[noreturn]] void unknown_switch(const Settings& settings, const char* arg) {
+    say(settings, "Unknown command line switch: %s\n", arg);
+    raise_internal_error(IERR_SWITCH);
 }
 
 // Decimal after optional white space and sign; no digits read as 0. The value is
@@ -67,45 +65,45 @@ std::uint32_t number(const char* text) {
 
 char letter(const char* text) { return static_cast<char>(std::tolower(static_cast<unsigned char>(*text))); }
 
-void skip_field(const char* value, const char*) {
+void skip_field(Settings& settings, const char* value, const char*) {
     std::uint32_t n = number(value);
     if (n < 1 || n > FIELD_COUNT) {
-        say("Field number out of range %u\n", n);
-        internal_error(IERR_SWITCH);
+        say(settings, "Field number out of range %u\n", n);
+        raise_internal_error(IERR_SWITCH);
     }
-    field_table[n - 1].skip = 1;
+    settings.marked[n - 1] = true;
 }
 
-void ignore(const char* value, const char*) {
-    if (ignore_rule(number(value))) return;
-    say("Too many rules to ignore.");
-    internal_error(IERR_SWITCH);
+void ignore(Settings& settings, const char* value, const char*) {
+    if (settings.ignore_rule(number(value))) return;
+    say(settings, "Too many rules to ignore.");
+    raise_internal_error(IERR_SWITCH);
 }
 
-void country(const char* value, const char* arg) {
-    if (*value < '1' || *value > '6') unknown_switch(arg);
+void country(Settings& settings, const char* value, const char* arg) {
+    if (*value < '1' || *value > '6') unknown_switch(settings, arg);
     settings.country[*value - '0'] = true;
 }
 
-void input_format(const char* value, const char* arg) {
+void input_format(Settings& settings, const char* value, const char* arg) {
     switch (letter(value)) {
     case 'c': settings.input_format = INPUT_COMMA; break;
     case 't': settings.input_format = INPUT_TAB; break;
     case 'f': settings.input_format = INPUT_FIXED; break;
-    default: unknown_switch(arg);
+    default: unknown_switch(settings, arg);
     }
 }
 
-void output_format(const char* value, const char* arg) {
+void output_format(Settings& settings, const char* value, const char* arg) {
     switch (letter(value)) {
     case 'c': settings.output_format = OUTPUT_COMMA_TEXT; break;
     case 't': settings.output_format = OUTPUT_UT; break;
     case 'f': settings.output_format = OUTPUT_FIXED_TEXT; break;
-    default: unknown_switch(arg);
+    default: unknown_switch(settings, arg);
     }
 }
 
-using SwitchAction = void (*)(const char* value, const char* arg);
+using SwitchAction = void (*)(Settings& settings, const char* value, const char* arg);
 
 struct Switch {
     char letter;  // small letter; capitals select the same switch
@@ -114,45 +112,45 @@ struct Switch {
 
 // Every switch; whatever follows the letter is its value.
 constexpr Switch switch_table[] = {
-    {'a', [](const char* v, const char*) { settings.allocation_step = number(v); }},
-    {'b', [](const char*, const char*) { settings.wait_for_key = true; }},
-    {'c', [](const char*, const char*) { settings.control_file = true; }},
-    {'d', [](const char* v, const char*) { settings.debug_level = number(v); }},
-    {'e', [](const char* v, const char*) { settings.error_limit = number(v); }},
-    {'f', [](const char* v, const char*) { settings.automated = true; settings.batch_number = number(v); }},
+    {'a', [](Settings& settings, const char* v, const char*) { settings.allocation_step = number(v); }},
+    {'b', [](Settings& settings, const char*, const char*) { settings.wait_for_key = true; }},
+    {'c', [](Settings& settings, const char*, const char*) { settings.control_file = true; }},
+    {'d', [](Settings& settings, const char* v, const char*) { settings.debug_level = number(v); }},
+    {'e', [](Settings& settings, const char* v, const char*) { settings.error_limit = number(v); }},
+    {'f', [](Settings& settings, const char* v, const char*) { settings.automated = true; settings.batch_number = number(v); }},
     {'g', country},
-    {'h', [](const char*, const char*) { settings.database_format = true; }},
+    {'h', [](Settings& settings, const char*, const char*) { settings.database_format = true; }},
     {'i', skip_field},
     {'j', ignore},
     {'l', country},
-    {'n', [](const char*, const char*) { settings.only_marked = true; }},
-    {'o', [](const char* v, const char*) { settings.record_output = v; }},
-    {'p', [](const char* v, const char*) { settings.reference_dir = v; }},
-    {'q', [](const char*, const char*) { settings.quiet = true; }},
-    {'r', [](const char*, const char*) { settings.raw = true; }},
-    {'s', [](const char*, const char*) {}},
+    {'n', [](Settings& settings, const char*, const char*) { settings.only_marked = true; }},
+    {'o', [](Settings& settings, const char* v, const char*) { settings.record_output = v; }},
+    {'p', [](Settings& settings, const char* v, const char*) { settings.reference_dir = v; }},
+    {'q', [](Settings& settings, const char*, const char*) { settings.quiet = true; }},
+    {'r', [](Settings& settings, const char*, const char*) { settings.raw = true; }},
+    {'s', [](Settings&, const char*, const char*) {}},
     {'t', input_format},
     {'u', output_format},
-    {'v', [](const char*, const char*) { settings.verbose = true; }},
-    {'w', [](const char* v, const char*) { settings.warning_level = number(v); }},
-    {'x', [](const char*, const char*) { settings.explain = true; }},
-    {'y', [](const char*, const char*) { settings.structure_errors_allowed = true; }},
-    {'z', [](const char*, const char*) { settings.no_validation = true; }},
+    {'v', [](Settings& settings, const char*, const char*) { settings.verbose = true; }},
+    {'w', [](Settings& settings, const char* v, const char*) { settings.warning_level = number(v); }},
+    {'x', [](Settings& settings, const char*, const char*) { settings.explain = true; }},
+    {'y', [](Settings& settings, const char*, const char*) { settings.structure_errors_allowed = true; }},
+    {'z', [](Settings& settings, const char*, const char*) { settings.no_validation = true; }},
 };
 
-void apply_switch(const char* arg) {
+void apply_switch(Settings& settings, const char* arg) {
     char wanted = letter(arg + 1);
     for (const Switch& row : switch_table) {
         if (row.letter != wanted) continue;
-        row.apply(arg + 2, arg);
+        row.apply(settings, arg + 2, arg);
         return;
     }
-    unknown_switch(arg);
+    unknown_switch(settings, arg);
 }
 
 // The full-text output formats carry their own layout, which the other output
 // switches would spoil.
-void settle_output_switches() {
+void settle_output_switches(Settings& settings) {
     if (settings.output_format != OUTPUT_COMMA_TEXT && settings.output_format != OUTPUT_FIXED_TEXT) return;
     settings.database_format = false;
     settings.raw = false;
@@ -162,26 +160,26 @@ void settle_output_switches() {
 
 }  // namespace
 
-void read_switches(int argc, char** argv) {
+void read_switches(Settings& settings, const std::string& program_name, int argc, char** argv) {
     if (argc < 2) {
-        write_usage();
-        internal_error(IERR_USAGE);
+        write_usage(program_name);
+        raise_internal_error(IERR_USAGE);
     }
     bool have_data_file = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (arg[0] == '-') {
-            apply_switch(arg);
+            apply_switch(settings, arg);
             continue;
         }
         if (have_data_file) {
-            say("Too many input files: %s\n", arg);
-            internal_error(IERR_MINPUT);
+            say(settings, "Too many input files: %s\n", arg);
+            raise_internal_error(IERR_MINPUT);
         }
         settings.data_file = arg;
         have_data_file = true;
     }
-    settle_output_switches();
+    settle_output_switches(settings);
 }
 
 }  // namespace kavlo

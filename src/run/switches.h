@@ -1,9 +1,12 @@
 #pragma once
+#include <string>
+
+#include "common/settings.h"
 
 namespace kavlo {
 
 // Reads the arguments after the program name into the settings; ends the run through
-// internal_error on a malformed command line (usage text when there is no argument).
-void read_switches(int argc, char** argv);
+// an internal error on a malformed command line (usage text when there is no argument).
+void read_switches(Settings& settings, const std::string& program_name, int argc, char** argv);
 
 }  // namespace kavlo

@@ -1,4 +1,4 @@
-#include "input/line_reader.h"
+#include "common/line_reader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,7 +16,8 @@ bool LineReader::open(const std::string& name) {
 void LineReader::close() {
     if (file_ != nullptr) std::fclose(file_);
     file_ = nullptr;
-    pos_ = end_ = 0;
+    pos_ = end_ = stored_ = 0;
+    failed_ = false;
 }
 
 void LineReader::rewind() {
@@ -29,6 +30,7 @@ bool LineReader::fill() {
     if (file_ == nullptr) return false;
     pos_ = 0;
     end_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+    if (end_ == 0 && std::ferror(file_)) failed_ = true;
     return end_ > 0;
 }
 
@@ -79,6 +81,7 @@ bool LineReader::read_line(char* out, std::size_t max_chars) {
         }
     }
     out[stored] = '\0';
+    stored_ = stored;
     return count > 0;
 }
 

@@ -1,4 +1,4 @@
-#include "run/platform.h"
+#include "common/platform.h"
 
 #if defined(_WIN32)
 #include <io.h>

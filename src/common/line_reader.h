@@ -28,6 +28,10 @@ public:
     // Returns false at end of file when nothing was read. Like a C text read, the
     // text ends at the first NUL byte.
     bool read_line(char* out, std::size_t max_chars);
+    // How many characters the last read stored in out, its terminator not counted.
+    std::size_t stored_length() const { return stored_; }
+    // True once a read of the file has failed (as opposed to reaching its end).
+    bool failed() const { return failed_; }
 
     static constexpr std::size_t BUFFER_SIZE = 64 * 1024;
 
@@ -39,6 +43,8 @@ private:
     std::vector<char> buffer_;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
+    std::size_t stored_ = 0;
+    bool failed_ = false;
 };
 
 }  // namespace kavlo

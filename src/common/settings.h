@@ -1,10 +1,17 @@
 // The run's settings, filled once from the command line and read-only afterwards
-// (automated mode forces a few of them right after the switches are read).
+// (automated mode forces a few of them right after the switches are read). Every
+// layer reads them, so they sit below every layer.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 
 namespace kavlo {
+
+// Every record has this many fields; the field table describes them.
+constexpr unsigned FIELD_COUNT = 65;
+// The ignore list (-j) holds at most this many rules.
+constexpr unsigned MAX_IGNORED_RULES = 64;
 
 enum InputFormat : std::uint32_t { INPUT_COMMA = 1, INPUT_TAB = 2, INPUT_FIXED = 3 };
 // -ut selects 2, which writes the default format.
@@ -21,6 +28,9 @@ struct Settings {
     std::uint32_t batch_number = 0;        // -f<n>
     bool country[7] = {};                  // -g<d> / -l<d>, index 1 to 6
     bool database_format = false;          // -h
+    std::array<bool, FIELD_COUNT> marked{};  // -i, by field index
+    std::uint32_t ignored[MAX_IGNORED_RULES] = {};  // -j, in the order given
+    unsigned ignored_count = 0;
     bool only_marked = false;              // -n
     std::string record_output;             // -o
     std::string reference_dir = "../";     // -p, joined to file names unchanged
@@ -33,8 +43,12 @@ struct Settings {
     bool explain = false;                  // -x
     bool structure_errors_allowed = false; // -y
     bool no_validation = false;            // -z
-};
 
-extern Settings settings;
+    // -i marks fields to leave out; with -n the marks select the only fields to validate.
+    bool field_selected(unsigned index) const { return only_marked ? marked[index] : !marked[index]; }
+    // False when the ignore list is full.
+    bool ignore_rule(std::uint32_t rule);
+    bool rule_ignored(std::uint32_t rule) const;
+};
 
 }  // namespace kavlo

@@ -1,0 +1,121 @@
+#include "common/output_file.h"
+
+#include <cstdarg>
+#include <vector>
+
+namespace kavlo {
+
+namespace {
+
+// Enough for the longest line the program builds with printf; only a text longer
+// than this (a very long file name, say) takes the heap.
+constexpr std::size_t FORMAT_BUFFER_SIZE = 2048;
+
+}  // namespace
+
+bool OutputFile::open(const std::string& name) {
+    close();
+    stream_ = std::fopen(name.c_str(), "wb");
+    if (stream_ == nullptr) return false;
+    // The file is written in whole blocks from our own buffer.
+    std::setvbuf(stream_, nullptr, _IONBF, 0);
+    if (!buffer_) buffer_.reset(new char[BUFFER_SIZE]);
+    owned_ = crlf_ = true;
+    failed_ = false;
+    return true;
+}
+
+void OutputFile::attach_console(std::FILE* stream) {
+    close();
+    stream_ = stream;
+    if (!buffer_) buffer_.reset(new char[BUFFER_SIZE]);
+    owned_ = crlf_ = false;
+    failed_ = false;
+}
+
+void OutputFile::drain() {
+    if (used_ == 0 || stream_ == nullptr) return;
+    if (std::fwrite(buffer_.get(), 1, used_, stream_) != used_) failed_ = true;
+    used_ = 0;
+}
+
+void OutputFile::flush() {
+    if (stream_ == nullptr) return;
+    drain();
+    if (std::fflush(stream_) != 0) failed_ = true;
+}
+
+void OutputFile::close() {
+    if (stream_ == nullptr) return;
+    drain();
+    if (owned_) {
+        if (std::fclose(stream_) != 0) failed_ = true;
+    } else if (std::fflush(stream_) != 0) {
+        failed_ = true;
+    }
+    stream_ = nullptr;
+    owned_ = crlf_ = false;
+}
+
+void OutputFile::put_large(const char* bytes, std::size_t n) {
+    drain();
+    if (n <= BUFFER_SIZE) {
+        std::memcpy(buffer_.get(), bytes, n);
+        used_ = n;
+    } else if (std::fwrite(bytes, 1, n, stream_) != n) {
+        failed_ = true;
+    }
+}
+
+void OutputFile::put_translated(std::string_view text) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n') continue;
+        put_bytes(text.data() + start, i - start);
+        put_bytes("\r\n", 2);
+        start = i + 1;
+    }
+    put_bytes(text.data() + start, text.size() - start);
+}
+
+void OutputFile::put_number(std::uint64_t value, unsigned width) {
+    char digits[24];
+    std::size_t n = 0;
+    do {
+        digits[sizeof digits - 1 - n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    if (n < width) put_repeated('0', width - n);
+    put_bytes(digits + sizeof digits - n, n);
+}
+
+void OutputFile::put_repeated(char c, std::size_t count) {
+    char run[64];
+    std::memset(run, c, sizeof run);
+    while (count > 0) {
+        std::size_t n = count < sizeof run ? count : sizeof run;
+        put_bytes(run, n);
+        count -= n;
+    }
+}
+
+void OutputFile::printf(const char* format, ...) {
+    if (stream_ == nullptr) return;
+    char buffer[FORMAT_BUFFER_SIZE];
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    if (n >= 0 && static_cast<std::size_t>(n) < sizeof buffer) {
+        put(std::string_view(buffer, static_cast<std::size_t>(n)));
+    } else if (n >= 0) {
+        std::vector<char> big(static_cast<std::size_t>(n) + 1);
+        std::vsnprintf(big.data(), big.size(), format, again);
+        put(std::string_view(big.data(), static_cast<std::size_t>(n)));
+    }
+    va_end(again);
+}
+
+}  // namespace kavlo

@@ -1,0 +1,42 @@
+// Constant-time membership of a list's codes, built once when the list is loaded. It
+// answers exactly what a scan of the list with lookup_valid_entry answers: equality
+// of whole texts, case included, nothing trimmed.
+#pragma once
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "refdata/string_pool.h"
+
+namespace kavlo {
+
+class CodeSet {
+public:
+    // The entries stay in the pool for the whole run; the set points at them.
+    void build(const StringList& list);
+    bool empty() const { return !has_entries_; }
+    bool contains(std::string_view value) const {
+        if (value.size() == 1) {
+            const auto c = static_cast<unsigned char>(value[0]);
+            return (single_[c >> 6] >> (c & 63)) & 1;
+        }
+        if (value.empty()) return has_empty_;
+        return find(value);
+    }
+
+private:
+    struct Slot {
+        std::uint64_t hash = 0;
+        const char* text = nullptr;  // null: an empty slot
+        std::uint32_t length = 0;
+    };
+    bool find(std::string_view value) const;
+
+    std::uint64_t single_[4] = {};  // one-character codes, one bit per byte value
+    bool has_empty_ = false;
+    bool has_entries_ = false;
+    std::vector<Slot> slots_;       // open addressing, a power of two in size
+    std::size_t mask_ = 0;
+};
+
+}  // namespace kavlo

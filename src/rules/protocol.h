@@ -1,0 +1,190 @@
+// How a field's rules are written and tried. A field's rules are a table in
+// evaluation order (rule, severity, condition, message); the first rule whose
+// condition holds and which is not ignored is reported.
+//
+// A condition is written as the rule tables say it: "METHOD is 8 or 9 and the field
+// is not its X code" is `method_8_9 && !is_x`. Facts about the record's governing
+// codes (METHOD, EMPCIR, MODSTUDY, ...) are classified once per record and facts
+// about the field's own value (blank, its X code, listed) once per field, each as a
+// bit; a condition holds when the facts it needs are set and those it rules out are
+// not, and then, where it has one, when its test of the value's shape says so.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "input/field_table.h"
+#include "input/record.h"
+#include "refdata/reference_lists.h"
+
+namespace kavlo {
+
+enum Severity : std::uint32_t { SEV_NONE = 0, SEV_WARNING = 9, SEV_ERROR = 99 };
+// A reported severity from here up counts as an error, below it as a warning.
+constexpr std::uint32_t ERROR_SEVERITY = 10;
+
+// Exact equality of two short texts. Codes are a few bytes long and most comparisons
+// fail at the first byte, so this avoids a library call per comparison.
+constexpr bool same_text(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+bool is_one_of(std::string_view value, std::initializer_list<std::string_view> codes);
+
+// One bit per fact. The record's facts come first, the field's own after them.
+enum Fact : std::uint64_t {
+    METHOD_1_7 = 1ull << 0,        // check_numeric_range of METHOD from 1 to 7
+    METHOD_8_9 = 1ull << 1,
+    METHOD_3_4 = 1ull << 2,
+    METHOD_3_4_8_9 = 1ull << 3,
+    METHOD_1_2_5 = 1ull << 4,
+    METHOD_6_7 = 1ull << 5,
+    METHOD_1_2_5_7 = 1ull << 6,    // 1, 2, 5, 6 or 7
+    EMPCIR_DEMANDS_X = 1ull << 7,  // 10 to 14, 16 or 17
+    EMPCIR_FORBIDS_X = 1ull << 8,  // 01 to 03 or 15
+    EMPCIR_01 = 1ull << 9,
+    EMPCIR_01_02 = 1ull << 10,
+    EMPCIR_15 = 1ull << 11,
+    MODSTUDY_1_2 = 1ull << 12,
+    MODSTUDY_3 = 1ull << 13,
+    TCHEMP_3 = 1ull << 14,
+    TCHEMP_1_2_9_X = 1ull << 15,
+    LOCEMP_IN_NI = 1ull << 16,     // 8826, or a place beginning BT
+    QUALREQ_4_8 = 1ull << 17,
+    EMPCRSE_0 = 1ull << 18,
+    PREVEMP_4 = 1ull << 19,
+    RECORD_FACTS = (1ull << 20) - 1,
+
+    VALUE_BLANK = 1ull << 32,
+    VALUE_IS_X = 1ull << 33,       // the field's X code
+    VALUE_LISTED = 1ull << 34,     // in the field's own valid-entry list
+};
+
+// The record's facts, classified once per record.
+std::uint64_t record_facts(const Record& record);
+
+struct FieldRules;
+
+// The field under validation, as its rules see it.
+struct Subject {
+    const Record& record;
+    const ReferenceData& refs;
+    const FieldRules& rules;
+    unsigned index;          // field index
+    std::string_view value;  // the field's value
+
+    bool is(std::string_view code) const { return same_text(value, code); }
+    std::string_view raw() const { return record.value_at_width(index); }
+    std::string_view other(unsigned field_index) const { return record.value(field_index); }
+    bool another_member_is_x() const;  // a family member other than this field holds "X"
+};
+
+using ShapeTest = bool (*)(const Subject&);
+
+struct Condition {
+    std::uint64_t need = 0;     // facts that must all hold
+    std::uint64_t veto = 0;     // facts none of which may hold
+    ShapeTest test = nullptr;   // then, where there is one, this must hold
+
+    bool holds(std::uint64_t facts, const Subject& s) const {
+        return (facts & need) == need && (facts & veto) == 0 && (test == nullptr || test(s));
+    }
+};
+
+constexpr Condition fact(Fact f) { return {f, 0, nullptr}; }
+// A test of the value's shape, for what facts cannot say.
+constexpr Condition shape(ShapeTest test) { return {0, 0, test}; }
+
+// Only a single fact can be negated; a rule needing more says so with facts.
+constexpr Condition operator!(Condition c) {
+    if (c.test != nullptr || c.veto != 0 || c.need == 0 || (c.need & (c.need - 1)) != 0)
+        throw "only a single fact can be negated";
+    return {0, c.need, nullptr};
+}
+
+constexpr Condition operator&&(Condition a, Condition b) {
+    if (a.test != nullptr && b.test != nullptr) throw "a condition has at most one shape test";
+    return {a.need | b.need, a.veto | b.veto, a.test != nullptr ? a.test : b.test};
+}
+
+// The facts by the names the rules give them.
+inline constexpr Condition blank = fact(VALUE_BLANK);
+inline constexpr Condition is_x = fact(VALUE_IS_X);
+inline constexpr Condition listed = fact(VALUE_LISTED);
+inline constexpr Condition method_1_7 = fact(METHOD_1_7);
+inline constexpr Condition method_8_9 = fact(METHOD_8_9);
+inline constexpr Condition method_3_4 = fact(METHOD_3_4);
+inline constexpr Condition method_3_4_8_9 = fact(METHOD_3_4_8_9);
+inline constexpr Condition method_1_2_5 = fact(METHOD_1_2_5);
+inline constexpr Condition method_6_7 = fact(METHOD_6_7);
+inline constexpr Condition method_1_2_5_7 = fact(METHOD_1_2_5_7);
+inline constexpr Condition empcir_demands_x = fact(EMPCIR_DEMANDS_X);
+inline constexpr Condition empcir_forbids_x = fact(EMPCIR_FORBIDS_X);
+inline constexpr Condition empcir_01 = fact(EMPCIR_01);
+inline constexpr Condition empcir_01_02 = fact(EMPCIR_01_02);
+inline constexpr Condition empcir_15 = fact(EMPCIR_15);
+inline constexpr Condition modstudy_1_2 = fact(MODSTUDY_1_2);
+inline constexpr Condition modstudy_3 = fact(MODSTUDY_3);
+inline constexpr Condition tchemp_3 = fact(TCHEMP_3);
+inline constexpr Condition tchemp_1_2_9_x = fact(TCHEMP_1_2_9_X);
+inline constexpr Condition locemp_in_ni = fact(LOCEMP_IN_NI);
+inline constexpr Condition qualreq_4_8 = fact(QUALREQ_4_8);
+inline constexpr Condition empcrse_0 = fact(EMPCRSE_0);
+inline constexpr Condition prevemp_4 = fact(PREVEMP_4);
+// A family member other than this field holds X.
+bool another_member_x(const Subject& s);
+inline constexpr Condition member_x = shape(another_member_x);
+// check_free_text fails.
+bool not_free_text(const Subject& s);
+
+struct Rule {
+    std::uint32_t number;
+    Severity severity;
+    Condition when;
+    const char* message;
+};
+
+// One field's rules; families share conditions and differ in numbers, messages and
+// the other members that their family rule reads.
+struct FieldRules {
+    std::span<const Rule> rules;        // evaluation order
+    std::span<const unsigned> members;  // field indices of the other family members
+};
+
+// A rule's outcome for a field: the rule broken (0 for none) with its severity and
+// message.
+struct Outcome {
+    std::uint32_t rule = 0;
+    std::uint32_t severity = SEV_NONE;
+    const char* message = "";
+};
+
+// The field's own facts for its rules.
+std::uint64_t field_facts(const Subject& s);
+
+// Tries the rules in order (the caller has taken out the ignored ones) and returns
+// the first broken.
+inline Outcome first_broken(std::span<const Rule> rules, std::uint64_t record_facts, const Subject& s) {
+    const std::uint64_t facts = record_facts | field_facts(s);
+    for (const Rule& rule : rules)
+        if (rule.when.holds(facts, s)) return {rule.number, rule.severity, rule.message};
+    return {};
+}
+
+// The members of a family other than `self`, in the family's (field) order: what
+// a member's family rule reads through FieldRules::members.
+template <std::size_t N>
+constexpr std::array<unsigned, N - 1> other_members(const unsigned (&family)[N], unsigned self) {
+    std::array<unsigned, N - 1> others{};
+    std::size_t n = 0;
+    for (unsigned member : family)
+        if (member != self && n < N - 1) others[n++] = member;
+    return others;
+}
+
+}  // namespace kavlo

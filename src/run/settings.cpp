@@ -1,7 +1,0 @@
-#include "run/settings.h"
-
-namespace kavlo {
-
-Settings settings;
-
-}  // namespace kavlo
