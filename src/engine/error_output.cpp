@@ -241,13 +241,6 @@ void write_person_header(const Settings& settings, OutputFile& out) {
                    "Error", "Sev.", "Data");
 }
 
-// A field that does not apply to the line's record type, or (with -g5) one whose
-// report flag is off, is hidden behind #.
-bool hidden_field(const Settings& settings, const Record& record, const FLD& field) {
-    return (record.record_type != '0' && field.applies(0) == 0) ||
-           (settings.country[5] && field.report_flag == 0);
-}
-
 // A date is written as dd/mm/yyyy: "%s" of format_date, an unknown date as the last
 // day there is, and one that does not parse as blanks.
 void write_date_field(OutputFile& out, std::string_view value) {
@@ -258,6 +251,10 @@ void write_date_field(OutputFile& out, std::string_view value) {
 }
 
 }  // namespace
+
+bool hidden_field(const Settings& settings, char record_type, const FLD& field) {
+    return (record_type != '0' && field.applies(0) == 0) || (settings.country[5] && field.report_flag == 0);
+}
 
 void write_column_header(ErrorOutput& eo) {
     if (eo.settings.automated) {
@@ -291,7 +288,7 @@ void write_field_record(ErrorOutput& eo, const Record& record, unsigned field_in
     const FLD& field = field_table[field_index];
     OutputFile& out = eo.out.record_output;
     if (failed) out.put_repeated('$', field.length);
-    else if (hidden_field(eo.settings, record, field)) out.put_repeated('#', field.length);
+    else if (hidden_field(eo.settings, record.record_type, field)) out.put_repeated('#', field.length);
     else if (field.type == TYPE_TEXT0 || field.type == TYPE_TEXT)
         out.put_left(record.value_at_width(field_index), field.length);
     else if (field.type == TYPE_DATE) write_date_field(out, record.value(field_index));

@@ -5,6 +5,7 @@
 
 #include "common/output_file.h"
 #include "common/settings.h"
+#include "input/field_table.h"
 #include "input/record.h"
 #include "refdata/reference_lists.h"
 
@@ -42,6 +43,10 @@ void write_column_header(ErrorOutput& eo);
 // Called for every validated field; writes what the mode calls for, possibly nothing.
 // `warnings` is the warning count before this outcome is counted.
 void write_error_line(ErrorOutput& eo, const ReportedOutcome& o, std::uint32_t warnings);
+// Whether the record output hides the field behind #: when it does not apply to the
+// record's type, or (with -g5) when its report flag is off.
+bool hidden_field(const Settings& settings, char record_type, const FLD& field);
+
 // Automated mode: the field into the record output line; `failed` when it broke an
 // error rule.
 void write_field_record(ErrorOutput& eo, const Record& record, unsigned field_index, bool failed);

@@ -22,7 +22,7 @@ struct FLD {
     std::uint32_t position;      // offset in a fixed-length line
     std::uint32_t report_flag;
     ApplicabilityTest applies;
-    const char* x_code;          // the field's X code, "" when it has none
+    std::string_view x_code;     // the field's X code, "" when it has none
 };
 
 // The applicability test shared by every row: 1 for 0, else 0.
@@ -34,7 +34,7 @@ struct FieldRow {
     const char* name;
     std::uint32_t type;
     std::uint32_t length;
-    const char* x_code;
+    std::string_view x_code;
 };
 
 // One row per field in field order; positions are the running sum of the widths.

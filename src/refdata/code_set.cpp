@@ -21,6 +21,7 @@ std::uint64_t hash_of(std::string_view text) {
 }  // namespace
 
 void CodeSet::build(const StringList& list) {
+    *this = CodeSet{};
     std::size_t size = 8;
     while (size < std::size_t{list.count} * 2) size *= 2;
     slots_.assign(size, Slot{});

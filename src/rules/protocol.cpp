@@ -81,8 +81,8 @@ std::uint64_t record_facts(const Record& r) {
 std::uint64_t field_facts(const Subject& s) {
     std::uint64_t facts = 0;
     if (s.value.empty()) facts |= VALUE_BLANK;
-    const char* x_code = field_table[s.index].x_code;
-    if (x_code[0] != '\0' && same_text(s.value, x_code)) facts |= VALUE_IS_X;
+    const std::string_view x_code = field_table[s.index].x_code;
+    if (!x_code.empty() && same_text(s.value, x_code)) facts |= VALUE_IS_X;
     const CodeSet& list = s.refs.valid_sets[s.index];
     if (!list.empty() && list.contains(s.value)) facts |= VALUE_LISTED;
     return facts;

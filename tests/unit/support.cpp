@@ -8,12 +8,7 @@
 #include <regex>
 #include <vector>
 
-#include "engine/rule_protocol.h"
-#include "input/line.h"
-#include "refdata/reference_lists.h"
-#include "refdata/string_pool.h"
 #include "rules/rule_sets.h"
-#include "run/driver.h"
 
 namespace kavlo::test {
 
@@ -52,17 +47,38 @@ std::vector<std::pair<std::string, std::string>> kit_lines(const char* name) {
     return lines;
 }
 
-// The fixture record with the overrides as a line of the layout; a tab-separated
-// line is the comma-separated one with tabs.
+}  // namespace
+
 std::string record_in(std::uint32_t format, Overrides overrides) {
     std::string line = format == INPUT_FIXED ? fixed_record(overrides) : csv_record(overrides);
     if (format == INPUT_TAB) std::replace(line.begin(), line.end(), ',', '\t');
     return line;
 }
 
-}  // namespace
+void Kit::load_fixture_lists() {
+    LoadCounters counters;
+    for (const auto& [field, code] : kit_lines("05046va.csv"))
+        refs.pool.list_append(refs.valid_entries[field_index_by_name(field)], code, counters);
+    for (const auto& [field, code] : kit_lines("postcode.csv")) refs.pool.list_append(refs.postcodes, code, counters);
+    for (unsigned i = 0; i < FIELD_COUNT; ++i) refs.valid_sets[i].build(refs.valid_entries[i]);
+    refs.postcode_set.build(refs.postcodes);
+}
 
-void fresh_state() { reset_run(); }
+void Kit::add_codes(unsigned field_index, std::initializer_list<const char*> codes) {
+    LoadCounters counters;
+    for (const char* code : codes) refs.pool.list_append(refs.valid_entries[field_index], code, counters);
+    refs.valid_sets[field_index] = CodeSet{};
+    refs.valid_sets[field_index].build(refs.valid_entries[field_index]);
+}
+
+Line::Line(const std::string& text, std::uint32_t format, std::uint32_t line_number) {
+    Settings settings;
+    settings.input_format = format;
+    const std::size_t n = std::min(text.size(), MAX_READ_CHARS);
+    std::memcpy(input_.buffer, text.data(), n);
+    input_.buffer[n] = '\0';
+    prepare_line(input_, n, line_number, settings, *this, record_);
+}
 
 std::string csv_record(Overrides overrides) {
     // Joined by position, not by what the line holds so far: a blank first value
@@ -82,65 +98,46 @@ std::string fixed_record(Overrides overrides) {
     std::string line;
     for (unsigned i = 0; i < FIELD_COUNT; ++i) {
         std::string value = values[i];
-        value.resize(field_table[i].length == 0 ? 0 : field_table[i].length, ' ');
+        value.resize(field_table[i].length, ' ');
         line += value;
     }
     return line;
 }
 
-void use_line(const std::string& line, std::uint32_t format) {
-    settings.input_format = format;
-    clear_line_buffer();
-    std::size_t n = std::min(line.size(), MAX_READ_CHARS);
-    std::memcpy(line_buffer(), line.data(), n);
-    line_state.length = n;
-    if (format == INPUT_FIXED) line_state.fields_found = split_fixed();
-    else if (format == INPUT_TAB) line_state.fields_found = split_tabs();
-    else line_state.fields_found = split_csv(field_table, FIELD_COUNT);
-    index_fields();  // as prepare_line does, so the rules read what they read in a run
+Outcome check_field(const Kit& kit, const Record& record, unsigned field_index) {
+    ActiveRules active;
+    active.build(kit.settings);
+    const Subject subject{record, kit.refs, *rules_by_field[field_index], field_index, record.value(field_index)};
+    return first_broken(active.of(field_index), record_facts(record), subject);
 }
 
-void add_codes(unsigned field_index, std::initializer_list<const char*> codes) {
-    for (const char* code : codes) list_append(field_table[field_index].valid_entries, code);
-}
-
-void load_fixture_lists() {
-    for (const auto& [field, code] : kit_lines("05046va.csv"))
-        list_append(field_table[field_index_by_name(field.c_str())].valid_entries, code.c_str());
-    for (const auto& [field, code] : kit_lines("postcode.csv"))
-        list_append(postcode_list, code.c_str());
-}
-
-std::uint32_t run_handler(unsigned field_index) {
-    current_field_index = field_index;
-    return field_table[field_index].handler();
-}
-
-std::uint32_t field_outcome(unsigned field_index, Overrides overrides,
-                            std::initializer_list<std::uint32_t> ignored, std::uint32_t format) {
-    fresh_state();
-    for (std::uint32_t rule : ignored) ignore_rule(rule);
-    use_line(record_in(format, overrides), format);
-    load_fixture_lists();
-    return run_handler(field_index);
+Outcome field_result(unsigned field_index, Overrides overrides, std::initializer_list<std::uint32_t> ignored,
+                     std::uint32_t format) {
+    Kit kit;
+    for (std::uint32_t rule : ignored) kit.settings.ignore_rule(rule);
+    kit.load_fixture_lists();
+    const Line line(record_in(format, overrides), format);
+    return check_field(kit, line.record(), field_index);
 }
 
 void expect_rule_cases(std::span<const RuleCaseWithSeverity> cases) {
     for (const RuleCaseWithSeverity& c : cases) {
-        EXPECT_EQ(field_outcome(c.field, c.values, c.ignored), c.rule) << c.what;
-        EXPECT_EQ(severity, c.severity) << c.what;
+        const Outcome outcome = field_result(c.field, c.values, c.ignored);
+        EXPECT_EQ(outcome.rule, c.rule) << c.what;
+        EXPECT_EQ(outcome.severity, c.severity) << c.what;
     }
 }
 
 void expect_fixture_record_passes(unsigned first, unsigned last,
                                   std::initializer_list<std::uint32_t> formats) {
+    Kit kit;
+    kit.load_fixture_lists();
     for (std::uint32_t format : formats) {
-        fresh_state();
-        use_line(record_in(format, {}), format);
-        load_fixture_lists();
+        const Line line(record_in(format), format);
         for (unsigned field = first; field <= last; ++field) {
-            EXPECT_EQ(run_handler(field), 0u) << field_table[field].name << " " << format;
-            EXPECT_EQ(severity, SEV_NONE) << field_table[field].name << " " << format;
+            const Outcome outcome = check_field(kit, line.record(), field);
+            EXPECT_EQ(outcome.rule, 0u) << field_table[field].name << " " << format;
+            EXPECT_EQ(outcome.severity, SEV_NONE) << field_table[field].name << " " << format;
         }
     }
 }
@@ -148,7 +145,6 @@ void expect_fixture_record_passes(unsigned first, unsigned last,
 void expect_family_rule_reads_and_names_others(std::span<const unsigned> family, unsigned field,
                                                std::uint32_t family_rule,
                                                const char* name_pattern) {
-    fresh_state();  // the field table, for the names
     const FieldRules& rules = *rules_by_field[field];
     std::vector<std::string> others, read, named;
     for (unsigned member : family)

@@ -1,46 +1,77 @@
-// Helpers for unit tests that need a current line and reference lists without a
-// whole run.
+// Helpers for unit tests that need a record and reference lists without a whole run.
 #pragma once
 #include <cstdint>
 #include <initializer_list>
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
-#include "engine/rule_table.h"
+#include "common/settings.h"
+#include "engine/dispatch.h"
 #include "input/field_table.h"
-#include "run/settings.h"
+#include "input/line.h"
+#include "refdata/reference_lists.h"
+#include "rules/protocol.h"
 
 namespace kavlo::test {
 
-// A fresh run state: default settings, empty lists and counts.
-void fresh_state();
+// Settings and reference data as a run would hold them, the lists empty at first.
+struct Kit {
+    Settings settings;
+    ReferenceData refs{settings};
+
+    // Every valid-entry code and postcode of the fixture kit, with their sets.
+    void load_fixture_lists();
+    // Appends codes to a field's valid-entry list and builds its set anew.
+    void add_codes(unsigned field_index, std::initializer_list<const char*> codes);
+};
+
+// A line made into a record by the program's own line preparation, as line 2 of a
+// file. Data structure errors are collected (as if -y were given), not fatal.
+class Line final : public StructureErrors {
+public:
+    explicit Line(const std::string& text, std::uint32_t format = INPUT_COMMA, std::uint32_t line_number = 2);
+    Line(const Line&) = delete;
+    Line& operator=(const Line&) = delete;
+
+    const Record& record() const { return record_; }
+    std::string_view value(unsigned index) const { return record_.value(index); }
+    std::string_view value_at_width(unsigned index) const { return record_.value_at_width(index); }
+    int fields_found() const { return record_.fields_found; }
+    unsigned char checksum() const { return input_.checksum; }
+    const std::vector<std::string>& errors() const { return errors_; }
+
+    void structure_error(const char* message) override { errors_.push_back(message); }
+
+private:
+    LineInput input_;
+    Record record_;
+    std::vector<std::string> errors_;
+};
 
 // Field values by index, over a record that passes every rule with the fixture kit.
 using Overrides = std::initializer_list<std::pair<unsigned, std::string>>;
 std::string csv_record(Overrides overrides = {});
 std::string fixed_record(Overrides overrides = {});
+// The fixture record in the layout; a tab-separated line is the comma-separated one
+// with tabs.
+std::string record_in(std::uint32_t format, Overrides overrides = {});
 
-// Puts a line into the line buffer and splits it in the given input format, and notes
-// the fields' values, as prepare_line would (without its checks).
-void use_line(const std::string& line, std::uint32_t format = INPUT_COMMA);
+// A field's rules over the record, with the kit's lists and ignore list.
+Outcome check_field(const Kit& kit, const Record& record, unsigned field_index);
 
-// Appends codes to a field's valid-entry list.
-void add_codes(unsigned field_index, std::initializer_list<const char*> codes);
-
-// Loads every valid-entry code and postcode of the fixture kit into the lists.
-void load_fixture_lists();
-
-// Validates one field of the line in the buffer: its rule number or 0, severity left
-// in kavlo::severity.
-std::uint32_t run_handler(unsigned field_index);
-
-// The fixture record with the overrides, in the given layout (a tab-separated line
-// is the comma-separated one with tabs), validated for one field after a fresh state
-// with the fixture lists and the given rules ignored: its rule number or 0.
-std::uint32_t field_outcome(unsigned field_index, Overrides overrides,
-                            std::initializer_list<std::uint32_t> ignored = {},
-                            std::uint32_t format = INPUT_COMMA);
+// The fixture record with the overrides, in the given layout, checked for one field
+// with the fixture lists and the given rules ignored.
+Outcome field_result(unsigned field_index, Overrides overrides,
+                     std::initializer_list<std::uint32_t> ignored = {},
+                     std::uint32_t format = INPUT_COMMA);
+// The same, its rule number or 0.
+inline std::uint32_t field_outcome(unsigned field_index, Overrides overrides,
+                                   std::initializer_list<std::uint32_t> ignored = {},
+                                   std::uint32_t format = INPUT_COMMA) {
+    return field_result(field_index, overrides, ignored, format).rule;
+}
 
 // A row of a table of rule cases: the fixture record with the overrides, validated
 // for one field with the given rules ignored, and the rule expected (0 for none).
@@ -62,11 +93,11 @@ struct RuleCaseWithSeverity {
     Severity severity;
 };
 
-// Expects each case's rule number and the severity it leaves.
+// Expects each case's rule number and severity.
 void expect_rule_cases(std::span<const RuleCaseWithSeverity> cases);
 
 // Expects the fixture record to pass every field from `first` to `last`, with no
-// severity left, in each of the layouts.
+// severity, in each of the layouts.
 void expect_fixture_record_passes(unsigned first, unsigned last,
                                   std::initializer_list<std::uint32_t> formats);
 
