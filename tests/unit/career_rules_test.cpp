@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "engine/rule_protocol.h"
+#include "rules/protocol.h"
 #include "rules/rule_sets.h"
 #include "unit/support.h"
 
@@ -43,8 +43,11 @@ TEST(CareerRules, EachMemberReportsItsOwnNumbers) {
         EXPECT_EQ(test::field_outcome(f, {{f, "0"}, {METHOD, "4"}}), m.method);
         EXPECT_EQ(test::field_outcome(f, {{f, "0"}, {EMPCIR, "10"}}), m.demanding);
         EXPECT_EQ(test::field_outcome(f, {{f, "X"}, {METHOD, "5"}, {EMPCIR, "15"}}), m.forbidding);
-        EXPECT_EQ(test::field_outcome(f, {{f, "1"}, {METHOD, "6"}, {other, "X"}}), m.family);
-        EXPECT_EQ(severity, SEV_ERROR);
+        {
+            const Outcome outcome = test::field_result(f, {{f, "1"}, {METHOD, "6"}, {other, "X"}});
+            EXPECT_EQ(outcome.rule, m.family);
+            EXPECT_EQ(outcome.severity, SEV_ERROR);
+        }
         EXPECT_EQ(test::field_outcome(f, {{f, "X"}, {METHOD, "3"}}), 0u);
     }
 }

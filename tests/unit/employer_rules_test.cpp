@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/rule_protocol.h"
+#include "rules/protocol.h"
 #include "rules/rule_sets.h"
 #include "unit/support.h"
 
@@ -52,8 +52,11 @@ TEST(EmployerRules, ReportTheFirstRuleBrokenAndNotIgnored) {
         {"EMPCIR 1, XXXX", {{EMPCIR, "1"}, {SIC2007, "XXXX"}}, SIC2007, {}, 0},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(test::field_outcome(c.field, c.values, c.ignored), c.rule) << c.what;
-        EXPECT_EQ(severity, c.rule == 0 ? SEV_NONE : SEV_ERROR) << c.what;
+        {
+            const Outcome outcome = test::field_result(c.field, c.values, c.ignored);
+            EXPECT_EQ(outcome.rule, c.rule) << c.what;
+            EXPECT_EQ(outcome.severity, c.rule == 0 ? SEV_NONE : SEV_ERROR) << c.what;
+        }
     }
 }
 
@@ -67,10 +70,10 @@ TEST(EmployerRules, LongNameFailsInTabSeparatedInput) {
 // the list rule first.
 TEST(EmployerRules, IndustryXxxxNeedsItsListEntry) {
     for (const char* empcir : {"01", "10"}) {
-        test::fresh_state();
-        test::use_line(test::csv_record({{EMPCIR, empcir}, {SIC2007, "XXXX"}}));
-        test::add_codes(SIC2007, {"6201", "8559"});
-        EXPECT_EQ(test::run_handler(SIC2007), 33667u) << empcir;
+        test::Kit kit;
+        const test::Line line(test::csv_record({{EMPCIR, empcir}, {SIC2007, "XXXX"}}));
+        kit.add_codes(SIC2007, {"6201", "8559"});
+        EXPECT_EQ(test::check_field(kit, line.record(), SIC2007).rule, 33667u) << empcir;
     }
 }
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/rule_protocol.h"
+#include "rules/protocol.h"
 #include "engine/rule_table.h"
 #include "unit/support.h"
 
@@ -143,8 +143,11 @@ const test::RuleCase salary_cases[] = {
 void expect_cases(const test::RuleCase* first, const test::RuleCase* last) {
     for (const test::RuleCase* c = first; c != last; ++c) {
         const std::string what = std::string(field_table[c->field].name) + ": " + c->what;
-        ASSERT_EQ(test::field_outcome(c->field, c->values, c->ignored), c->rule) << what;
-        EXPECT_EQ(severity, c->rule == 0 ? SEV_NONE : find_rule(c->rule)->severity) << what;
+        {
+            const Outcome outcome = test::field_result(c->field, c->values, c->ignored);
+            ASSERT_EQ(outcome.rule, c->rule) << what;
+            EXPECT_EQ(outcome.severity, c->rule == 0 ? SEV_NONE : collection_rule_table().find(c->rule)->severity) << what;
+        }
     }
 }
 
@@ -158,12 +161,12 @@ TEST(EmploymentRules, SalaryIsComparedAsText) {
 
 // XXXXXXXX passes 33288 only through a list; SOCTRAK's XXXXX needs none.
 TEST(EmploymentRules, LocempXCodeNeedsTheList) {
-    test::fresh_state();
-    test::use_line(test::csv_record({{METHOD, "8"}, {EMPCIR, "XX"}, {LOCEMP, "XXXXXXXX"}}));
-    test::add_codes(LOCEMP, {"8826"});
-    EXPECT_EQ(test::run_handler(LOCEMP), 33288u);
-    test::add_codes(LOCEMP, {"XXXXXXXX"});
-    EXPECT_EQ(test::run_handler(LOCEMP), 0u);
+    test::Kit kit;
+    const test::Line line(test::csv_record({{METHOD, "8"}, {EMPCIR, "XX"}, {LOCEMP, "XXXXXXXX"}}));
+    kit.add_codes(LOCEMP, {"8826"});
+    EXPECT_EQ(test::check_field(kit, line.record(), LOCEMP).rule, 33288u);
+    kit.add_codes(LOCEMP, {"XXXXXXXX"});
+    EXPECT_EQ(test::check_field(kit, line.record(), LOCEMP).rule, 0u);
 }
 
 TEST(EmploymentRules, TheFixtureRecordPassesInBothLayouts) {

@@ -2,7 +2,7 @@
 // seven-member SECINT group, and the two fixed fields.
 #include <gtest/gtest.h>
 
-#include "engine/rule_protocol.h"
+#include "rules/protocol.h"
 #include "rules/rule_sets.h"
 #include "unit/support.h"
 
@@ -129,13 +129,13 @@ TEST(FurtherStudyRules, ReportTheFirstRuleBrokenAndNotIgnored) {
 
 // Order 2 of PROFSOCT decides by the list, except for XXXXX.
 TEST(FurtherStudyRules, ProfsoctTakesXXXXXByNameAndAnythingElseFromItsList) {
-    test::fresh_state();
-    test::load_fixture_lists();
-    ASSERT_EQ(lookup_valid_entry(field_table[PROFSOCT].valid_entries, "XXXXX"), 0);
-    test::add_codes(PROFSOCT, {"xxxxx", "XXXX"});
+    test::Kit kit;
+    kit.load_fixture_lists();
+    ASSERT_EQ(lookup_valid_entry(kit.refs.valid_entries[PROFSOCT], "XXXXX"), 0);
+    kit.add_codes(PROFSOCT, {"xxxxx", "XXXX"});
     for (const char* code : {"XXXXX", "xxxxx", "XXXX", "11120"}) {
-        test::use_line(test::csv_record({{PROFSOCT, code}}));
-        EXPECT_EQ(test::run_handler(PROFSOCT), 0u) << code;
+        const test::Line line(test::csv_record({{PROFSOCT, code}}));
+        EXPECT_EQ(test::check_field(kit, line.record(), PROFSOCT).rule, 0u) << code;
     }
 }
 
@@ -151,8 +151,11 @@ TEST(FurtherStudyRules, FixedFieldsMustHoldX) {
     for (const auto& [field, rule] : fixed) {
         SCOPED_TRACE(field_table[field].name);
         for (const char* value : {"", "x", "XX", "0"}) {
-            EXPECT_EQ(test::field_outcome(field, {{field, value}}), rule) << value;
-            EXPECT_EQ(severity, SEV_ERROR);
+            {
+                const Outcome outcome = test::field_result(field, {{field, value}});
+                EXPECT_EQ(outcome.rule, rule) << value;
+                EXPECT_EQ(outcome.severity, SEV_ERROR);
+            }
         }
         EXPECT_EQ(test::field_outcome(field, {{field, ""}}, {rule}), 0u);
         EXPECT_EQ(test::field_outcome(field, {{METHOD, "8"}, {MODSTUDY, "3"}}), 0u);
@@ -175,8 +178,11 @@ TEST(FurtherStudyRules, EachGroupMemberReportsItsOwnNumbers) {
         EXPECT_EQ(test::field_outcome(f, {{f, "0"}, {MODSTUDY, "3"}}), m.modstudy);
         EXPECT_EQ(test::field_outcome(f, {{f, "X"}, {MODSTUDY, "1"}, {METHOD, "2"}}), m.forbidding);
         EXPECT_EQ(test::field_outcome(f, {{f, "X"}, {MODSTUDY, "1"}, {METHOD, "6"}}), 0u);
-        EXPECT_EQ(test::field_outcome(f, {{f, "1"}, {METHOD, "7"}, {other, "X"}}), m.group);
-        EXPECT_EQ(severity, SEV_ERROR);
+        {
+            const Outcome outcome = test::field_result(f, {{f, "1"}, {METHOD, "7"}, {other, "X"}});
+            EXPECT_EQ(outcome.rule, m.group);
+            EXPECT_EQ(outcome.severity, SEV_ERROR);
+        }
         EXPECT_EQ(test::field_outcome(f, {{f, "X"}, {METHOD, "3"}}), 0u);
         EXPECT_EQ(test::field_outcome(f, {{f, "X"}, {MODSTUDY, "3"}, {EMPCIR, "10"}}), 0u)
             << "no EMPCIR rule";
@@ -250,8 +256,9 @@ TEST(FurtherStudyRules, ReportedMessagesAreKeptVerbatim) {
          "or XXXX."},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(test::field_outcome(c.field, c.values), c.rule);
-        EXPECT_STREQ(rule_message(), c.message) << c.rule;
+        const Outcome outcome = test::field_result(c.field, c.values);
+        EXPECT_EQ(outcome.rule, c.rule);
+        EXPECT_STREQ(outcome.message, c.message) << c.rule;
     }
 }
 

@@ -2,7 +2,7 @@
 // and mode of study, over one comma-separated record each.
 #include <gtest/gtest.h>
 
-#include "engine/rule_protocol.h"
+#include "rules/protocol.h"
 #include "unit/support.h"
 
 namespace kavlo {
@@ -64,8 +64,11 @@ TEST(IdentityRules, ReportTheFirstRuleBrokenAndNotIgnored) {
     for (const test::RuleCase& c : cases) {
         std::uint32_t expected_severity =
             c.rule == 0 ? SEV_NONE : c.rule == 33497 ? SEV_WARNING : SEV_ERROR;
-        EXPECT_EQ(test::field_outcome(c.field, c.values, c.ignored), c.rule) << c.what;
-        EXPECT_EQ(severity, expected_severity) << c.what;
+        {
+            const Outcome outcome = test::field_result(c.field, c.values, c.ignored);
+            EXPECT_EQ(outcome.rule, c.rule) << c.what;
+            EXPECT_EQ(outcome.severity, expected_severity) << c.what;
+        }
     }
 }
 

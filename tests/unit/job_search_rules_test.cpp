@@ -1,7 +1,7 @@
 // The rules of fields 25 to 32: JOBFND, PREVEMP and the six-member PREVCAT family.
 #include <gtest/gtest.h>
 
-#include "engine/rule_protocol.h"
+#include "rules/protocol.h"
 #include "rules/rule_sets.h"
 #include "unit/support.h"
 

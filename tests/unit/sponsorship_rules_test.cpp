@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/rule_protocol.h"
+#include "rules/protocol.h"
 #include "rules/rule_sets.h"
 #include "unit/support.h"
 
@@ -80,8 +80,11 @@ TEST(SponsorshipRules, ReportTheFirstRuleBrokenAndNotIgnored) {
     for (const auto& c : cases) {
         const bool warning = c.rule >= 33621 && c.rule <= 33625;
         const Severity expected = c.rule == 0 ? SEV_NONE : warning ? SEV_WARNING : SEV_ERROR;
-        EXPECT_EQ(test::field_outcome(c.field, c.values, c.ignored), c.rule) << c.what;
-        EXPECT_EQ(severity, expected) << c.what;
+        {
+            const Outcome outcome = test::field_result(c.field, c.values, c.ignored);
+            EXPECT_EQ(outcome.rule, c.rule) << c.what;
+            EXPECT_EQ(outcome.severity, expected) << c.what;
+        }
     }
 }
 
@@ -136,10 +139,12 @@ TEST(SponsorshipRules, FlagsAreXTogether) {
 // A course that was not sponsored makes every flag that is not X warn.
 TEST(SponsorshipRules, UnsponsoredCourseWarnsOnEveryFlag) {
     for (const Flag& f : flags) {
-        EXPECT_EQ(test::field_outcome(f.field, {{EMPCRSE, "0"}}), f.course)
-            << field_table[f.field].name;
-        EXPECT_EQ(severity, SEV_WARNING);
-        EXPECT_STREQ(rule_message(), "If EMPCRSE is coded 0, this field should be coded X.");
+        {
+            const Outcome outcome = test::field_result(f.field, {{EMPCRSE, "0"}});
+            EXPECT_EQ(outcome.rule, f.course) << field_table[f.field].name;
+            EXPECT_EQ(outcome.severity, SEV_WARNING);
+            EXPECT_STREQ(outcome.message, "If EMPCRSE is coded 0, this field should be coded X.");
+        }
     }
 }
 
@@ -158,10 +163,12 @@ TEST(SponsorshipRules, FamilyRuleReadsAndNamesTheFourOthers) {
 }
 
 TEST(SponsorshipRules, NhsorgMessagesAsWorded) {
-    EXPECT_EQ(test::field_outcome(NHSORG, {{NHSORG, "3"}}), 33629u);
-    EXPECT_STREQ(rule_message(), "This field must contain a valid code (1, 2, 8 or X)");
-    EXPECT_EQ(test::field_outcome(NHSORG, {{METHOD, "8"}}), 33630u);
-    EXPECT_STREQ(rule_message(), "If METHOD is (8 or 9) this field must be coded X.");
+    const Outcome list = test::field_result(NHSORG, {{NHSORG, "3"}});
+    EXPECT_EQ(list.rule, 33629u);
+    EXPECT_STREQ(list.message, "This field must contain a valid code (1, 2, 8 or X)");
+    const Outcome method = test::field_result(NHSORG, {{METHOD, "8"}});
+    EXPECT_EQ(method.rule, 33630u);
+    EXPECT_STREQ(method.message, "If METHOD is (8 or 9) this field must be coded X.");
 }
 
 TEST(SponsorshipRules, TheFixtureRecordPassesInEveryLayout) {

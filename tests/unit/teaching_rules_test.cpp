@@ -1,7 +1,7 @@
 // The rules of fields 47 to 49: TCHEMP, and TEACHSCT and TEACHPHS, which follow it.
 #include <gtest/gtest.h>
 
-#include "engine/rule_protocol.h"
+#include "rules/protocol.h"
 #include "rules/rule_sets.h"
 #include "unit/support.h"
 
@@ -57,8 +57,11 @@ const test::RuleCase cases[] = {
 
 TEST(TeachingRules, ReportTheFirstRuleBrokenAndNotIgnored) {
     for (const test::RuleCase& c : cases) {
-        EXPECT_EQ(test::field_outcome(c.field, c.values, c.ignored), c.rule) << c.what;
-        EXPECT_EQ(severity, c.rule == 0 ? SEV_NONE : SEV_ERROR) << c.what;
+        {
+            const Outcome outcome = test::field_result(c.field, c.values, c.ignored);
+            EXPECT_EQ(outcome.rule, c.rule) << c.what;
+            EXPECT_EQ(outcome.severity, c.rule == 0 ? SEV_NONE : SEV_ERROR) << c.what;
+        }
     }
 }
 
@@ -83,10 +86,12 @@ TEST(TeachingRules, SectorMayBeXOnlyInNorthernIreland) {
 }
 
 TEST(TeachingRules, MessagesKeepTheirOwnSpacing) {
-    EXPECT_EQ(test::field_outcome(TEACHSCT, {{TCHEMP, "9"}, {TEACHSCT, "2"}}), 33463u);
-    EXPECT_STREQ(rule_message(), "If TCHEMP is coded (1, 2,  9 or X) this field must be coded X.");
-    EXPECT_EQ(test::field_outcome(TEACHPHS, {{TCHEMP, "9"}, {TEACHPHS, "2"}}), 33468u);
-    EXPECT_STREQ(rule_message(), "If TCHEMP is coded (1, 2, 9 or X) this field must be coded X.");
+    const Outcome sector = test::field_result(TEACHSCT, {{TCHEMP, "9"}, {TEACHSCT, "2"}});
+    EXPECT_EQ(sector.rule, 33463u);
+    EXPECT_STREQ(sector.message, "If TCHEMP is coded (1, 2,  9 or X) this field must be coded X.");
+    const Outcome phase = test::field_result(TEACHPHS, {{TCHEMP, "9"}, {TEACHPHS, "2"}});
+    EXPECT_EQ(phase.rule, 33468u);
+    EXPECT_STREQ(phase.message, "If TCHEMP is coded (1, 2, 9 or X) this field must be coded X.");
 }
 
 TEST(TeachingRules, TheFixtureRecordPassesInEveryLayout) {
