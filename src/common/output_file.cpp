@@ -90,7 +90,13 @@ void OutputFile::put_number(std::uint64_t value, unsigned width) {
 }
 
 void OutputFile::put_repeated(char c, std::size_t count) {
-    char run[64];
+    static constexpr std::size_t RUN = 64;
+    if (count <= BUFFER_SIZE - used_ && stream_ != nullptr) {
+        std::memset(buffer_.get() + used_, c, count);
+        used_ += count;
+        return;
+    }
+    char run[RUN];
     std::memset(run, c, sizeof run);
     while (count > 0) {
         std::size_t n = count < sizeof run ? count : sizeof run;

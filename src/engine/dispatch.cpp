@@ -25,31 +25,45 @@ std::uint32_t count_outcome(Validation& v, const Outcome& o) {
     return 0;
 }
 
-}  // namespace
-
-void ActiveRules::build(const Settings& settings) {
-    std::size_t n = 0;
-    for (unsigned field = 0; field < FIELD_COUNT; ++field) {
-        first_[field] = static_cast<std::uint16_t>(n);
-        for (const Rule& rule : rules_by_field[field]->rules)
-            if (!settings.rule_ignored(rule.number)) rules_[n++] = rule;
-    }
-    first_[FIELD_COUNT] = static_cast<std::uint16_t>(n);
-}
-
-std::uint32_t validate_field(Validation& v, const Record& record, std::uint64_t facts,
-                             unsigned field_index, std::uint32_t line) {
-    const Settings& settings = v.output.settings;
-    if (!settings.field_selected(field_index)) return 0;
-    const std::string_view value = record.value(field_index);
-    const Subject subject{record, v.output.refs, *rules_by_field[field_index], field_index, value};
-    const Outcome outcome = first_broken(v.active.of(field_index), facts, subject);
+// What the mode makes of an outcome: its line, if any, and its count.
+std::uint32_t report(Validation& v, const Record& record, unsigned field_index, std::string_view value,
+                     const Outcome& outcome, std::uint32_t line) {
     const ReportedOutcome reported{line,          record.value_at_width(LRNID), field_index,
                                    outcome.rule,  outcome.severity,
                                    value.substr(0, VALUE_TEXT_LIMIT), outcome.message};
     write_error_line(v.output, reported, v.tally.warnings);
     if (outcome.rule == 0) return 0;
     return count_outcome(v, outcome);
+}
+
+// A passing field is written only by -v outside automated mode, so most fields need
+// no line at all.
+inline std::uint32_t validate_one(Validation& v, const Record& record, const RecordState& state,
+                                  unsigned field_index, std::uint32_t line, bool passes_written) {
+    const std::string_view value = record.value(field_index);
+    const Outcome outcome = v.active.first_broken(field_index, value, record, state);
+    if (outcome.rule == 0 && !passes_written) return 0;
+    return report(v, record, field_index, value, outcome, line);
+}
+
+}  // namespace
+
+std::uint32_t validate_field(Validation& v, const Record& record, const RecordState& state,
+                             unsigned field_index, std::uint32_t line) {
+    const Settings& settings = v.output.settings;
+    if (!settings.field_selected(field_index)) return 0;
+    return validate_one(v, record, state, field_index, line, !settings.automated && settings.verbose);
+}
+
+void validate_record(Validation& v, const Record& record, std::uint32_t line) {
+    const Settings& settings = v.output.settings;
+    const RecordState state = v.active.classify(record);
+    const bool passes_written = !settings.automated && settings.verbose;
+    for (unsigned i = 0; i < FIELD_COUNT; ++i) {
+        const bool selected = settings.field_selected(i);
+        const std::uint32_t error = selected ? validate_one(v, record, state, i, line, passes_written) : 0;
+        if (settings.automated) write_field_record(v.output, record, i, error != 0);
+    }
 }
 
 }  // namespace kavlo

@@ -8,27 +8,13 @@
 #include "engine/error_output.h"
 #include "engine/rule_table.h"
 #include "input/record.h"
+#include "rules/lookup.h"
 #include "rules/protocol.h"
 
 namespace kavlo {
 
 // The longest value text an error line carries.
 constexpr std::size_t VALUE_TEXT_LIMIT = 127;
-
-// Each field's rules for this run: the ignored ones (-j) are taken out once, since
-// a rule's condition has no effect but its answer.
-class ActiveRules {
-public:
-    void build(const Settings& settings);
-    std::span<const Rule> of(unsigned field_index) const {
-        const std::size_t first = first_[field_index], end = first_[field_index + 1];
-        return {rules_.data() + first, end - first};
-    }
-
-private:
-    std::array<Rule, RULE_COUNT> rules_{};
-    std::array<std::uint16_t, FIELD_COUNT + 1> first_{};
-};
 
 // Counts of the run.
 struct Tally {
@@ -41,11 +27,15 @@ struct Tally {
 struct Validation {
     ErrorOutput output;
     Tally tally;
-    ActiveRules active;
+    RuleLookup active;  // each field's rules, the ignored ones taken out
 };
 
+// Validates every field of the record in field order; in automated mode each is also
+// written to the record output, masked when it failed with an error.
+void validate_record(Validation& v, const Record& record, std::uint32_t line);
+
 // Validates the field of the record; returns the rule number of an error, else 0.
-std::uint32_t validate_field(Validation& v, const Record& record, std::uint64_t facts,
+std::uint32_t validate_field(Validation& v, const Record& record, const RecordState& state,
                              unsigned field_index, std::uint32_t line);
 
 }  // namespace kavlo

@@ -129,6 +129,15 @@ constexpr std::array<FLD, FIELD_COUNT> make_field_table() {
 
 constexpr std::array<FLD, FIELD_COUNT> field_table = detail::make_field_table();
 
+// An X code is made only of capital X.
+constexpr bool x_codes_are_all_x() {
+    for (const FLD& field : field_table)
+        for (char c : field.x_code)
+            if (c != 'X') return false;
+    return true;
+}
+static_assert(x_codes_are_all_x());
+
 // A fixed-length record is 292 characters long.
 constexpr std::uint32_t FIXED_RECORD_LENGTH =
     field_table[FIELD_COUNT - 1].position + field_table[FIELD_COUNT - 1].length;

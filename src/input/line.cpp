@@ -1,5 +1,6 @@
 #include "input/line.h"
 
+#include <array>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -14,10 +15,34 @@ bool is_white_space(unsigned char c) {
 
 bool is_illegal(unsigned char c) { return c < 0x20 || c > 0x7F; }
 
+constexpr std::array<bool, 256> white_space_table() {
+    std::array<bool, 256> table{};
+    for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) table[c] = true;
+    return table;
+}
+constexpr std::array<bool, 256> WHITE_SPACE = white_space_table();
+
+// Each field's place in a fixed-length line.
+constexpr std::array<FieldSpan, FIELD_COUNT> fixed_places() {
+    std::array<FieldSpan, FIELD_COUNT> places{};
+    for (unsigned i = 0; i < FIELD_COUNT; ++i)
+        places[i] = {static_cast<std::uint16_t>(field_table[i].position), static_cast<std::uint16_t>(field_table[i].length)};
+    return places;
+}
+constexpr std::array<FieldSpan, FIELD_COUNT> FIXED_PLACES = fixed_places();
+
 // Every data structure error message is formatted here before it is reported.
 struct Message {
     char text[512];
 };
+
+void blank_from(FieldSpan* fields, unsigned from, unsigned n) {
+    for (unsigned i = from; i < n; ++i) fields[i] = FieldSpan{};
+}
+
+FieldSpan span(std::size_t start, std::size_t end) {
+    return {static_cast<std::uint16_t>(start), static_cast<std::uint16_t>(end - start)};
+}
 
 constexpr std::uint64_t ONES = 0x0101010101010101ull;
 constexpr std::uint64_t HIGH_BITS = 0x8080808080808080ull;
@@ -28,44 +53,91 @@ std::uint64_t load_word(const char* bytes) {
     return word;
 }
 
+// The high bit of each byte of the word that equals c, and no other bit.
+std::uint64_t bytes_equal(std::uint64_t word, char c) {
+    const std::uint64_t v = word ^ (static_cast<unsigned char>(c) * ONES);
+    return ~(((v & ~HIGH_BITS) + ~HIGH_BITS) | v | ~HIGH_BITS);
+}
+
+// A byte of 0x80 or more, or one below 0x20, leaves its high bit set.
+std::uint64_t illegal_bytes(std::uint64_t word) { return word | ((word - 0x20 * ONES) & ~word); }
+
+// The word less its spaces, for the checksum.
+std::uint64_t without_spaces(std::uint64_t word) { return word & ~((bytes_equal(word, ' ') >> 7) * 0xFF); }
+
+unsigned char fold_bytes(std::uint64_t word) {
+    unsigned char sum = 0;
+    for (unsigned shift = 0; shift < 64; shift += 8) sum ^= static_cast<unsigned char>(word >> shift);
+    return sum;
+}
+
 // The file checksum of a line without illegal characters, eight bytes at a time:
-// such a line's only white space is the space, so the XOR of all its bytes, less
-// one space for each pair-less space, is the XOR of its non-blank ones. False when
-// the line has an illegal character; the caller then takes the slow road.
+// such a line's only white space is the space, so the XOR of its bytes with every
+// space taken out is the XOR of its non-blank ones. False when the line has an
+// illegal character; the caller then takes the slow road.
 bool checksum_of_legal_line(const char* text, std::size_t length, unsigned char& checksum) {
     std::uint64_t all = 0, illegal = 0;
-    unsigned spaces = 0;
     std::size_t i = 0;
     for (; i + 8 <= length; i += 8) {
         const std::uint64_t w = load_word(text + i);
-        all ^= w;
-        // A byte of 0x80 or more, or one below 0x20.
-        illegal |= w | ((w - 0x20 * ONES) & ~w);
-        // A high bit for each byte that is a space (no false positives).
-        const std::uint64_t v = w ^ (0x20 * ONES);
-        const std::uint64_t zero = ~(((v & ~HIGH_BITS) + ~HIGH_BITS) | v | ~HIGH_BITS);
-        spaces += static_cast<unsigned>(std::popcount(zero));
+        illegal |= illegal_bytes(w);
+        all ^= without_spaces(w);
     }
     if ((illegal & HIGH_BITS) != 0) return false;
-    unsigned char sum = 0;
+    unsigned char sum = fold_bytes(all);
     for (; i < length; ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (is_illegal(c)) return false;
-        if (c == ' ') ++spaces;
-        sum ^= c;
+        if (c != ' ') sum ^= c;
     }
-    for (unsigned shift = 0; shift < 64; shift += 8) sum ^= static_cast<unsigned char>(all >> shift);
-    if (spaces % 2 != 0) sum ^= ' ';
     checksum ^= sum;
     return true;
 }
 
+// The common comma-separated line in one pass, eight bytes at a time: no illegal
+// character and no quote, so the check finds nothing, the checksum is that of a
+// legal line, and every comma ends a column until the last column has begun. False
+// for any other line, which then takes the slow road; nothing has been changed.
+bool prepare_plain_csv(const char* text, std::size_t length, FieldSpan* columns, unsigned char& checksum,
+                       int& found) {
+    std::uint64_t all = 0, refused = 0;
+    std::size_t start = 0;
+    unsigned count = 1;
+    auto end_column = [&](std::size_t comma) {
+        columns[count - 1] = span(start, comma);
+        start = comma + 1;
+        ++count;
+    };
+    std::size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        const std::uint64_t w = load_word(text + i);
+        refused |= illegal_bytes(w) | bytes_equal(w, '"');
+        all ^= without_spaces(w);
+        for (std::uint64_t commas = bytes_equal(w, ','); commas != 0 && count < FIELD_COUNT; commas &= commas - 1)
+            end_column(i + static_cast<unsigned>(std::countr_zero(commas)) / 8);
+    }
+    if ((refused & HIGH_BITS) != 0) return false;
+    unsigned char sum = fold_bytes(all);
+    for (; i < length; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (is_illegal(c) || c == '"') return false;
+        if (c != ' ') sum ^= c;
+        if (c == ',' && count < FIELD_COUNT) end_column(i);
+    }
+    columns[count - 1] = span(start, length);
+    blank_from(columns, count, FIELD_COUNT);
+    checksum ^= sum;
+    found = static_cast<int>(count);
+    return true;
+}
+
 // Reports each illegal character and folds every non-blank character, legal or not,
-// into the file checksum. With -y the pass goes on after each report.
-void check_characters(LineInput& line, std::size_t length, std::uint32_t line_number,
+// into the file checksum. With -y the pass goes on after each report. True when the
+// line has no illegal character.
+bool check_characters(LineInput& line, std::size_t length, std::uint32_t line_number,
                       StructureErrors& errors) {
     const char* text = line.buffer;
-    if (checksum_of_legal_line(text, length, line.checksum)) return;
+    if (checksum_of_legal_line(text, length, line.checksum)) return true;
     for (std::size_t i = 0; i < length; ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (is_illegal(c)) {
@@ -78,6 +150,7 @@ void check_characters(LineInput& line, std::size_t length, std::uint32_t line_nu
         }
         if (!is_white_space(c)) line.checksum ^= c;
     }
+    return false;
 }
 
 // RECID's third character; a quoted first column starts one character later.
@@ -87,13 +160,6 @@ char record_type_character(const char* text, std::size_t length, std::uint32_t f
     return at < length ? text[at] : '\0';
 }
 
-void blank_from(FieldSpan* fields, unsigned from, unsigned n) {
-    for (unsigned i = from; i < n; ++i) fields[i] = FieldSpan{};
-}
-
-FieldSpan span(std::size_t start, std::size_t end) {
-    return {static_cast<std::uint16_t>(start), static_cast<std::uint16_t>(end - start)};
-}
 
 void cut_separated_values(Record& record) {
     for (FieldSpan& field : record.fields)
@@ -136,6 +202,14 @@ void split_line(const Settings& settings, std::uint32_t line_number, StructureEr
     record.fields_found = count;
 }
 
+void take_institution(LineInput& line, const Record& record, std::uint32_t line_number) {
+    if (line_number != 1) return;
+    const std::string_view id = record.value_at_width(INSTID);
+    const std::size_t n = id.size() < sizeof line.institution ? id.size() : sizeof line.institution - 1;
+    std::memcpy(line.institution, id.data(), n);
+    line.institution[n] = '\0';
+}
+
 }  // namespace
 
 void prepare_line(LineInput& line, std::size_t stored, std::uint32_t line_number,
@@ -144,7 +218,18 @@ void prepare_line(LineInput& line, std::size_t stored, std::uint32_t line_number
     while (length > 0 && (line.buffer[length - 1] == '\n' || line.buffer[length - 1] == '\r')) --length;
     record.text = line.buffer;
     record.length = length;
-    check_characters(line, length, line_number, errors);
+    if (settings.input_format == INPUT_COMMA && length > 0 &&
+        prepare_plain_csv(line.buffer, length, record.fields, line.checksum, record.fields_found)) {
+        record.printable = true;
+        cut_separated_values(record);
+        record.record_type = record_type_character(line.buffer, length, settings.input_format);
+        if (record.record_type == '0' && record.fields_found < static_cast<int>(FIELD_COUNT))
+            report_short_line("Only %d fields in Line %08lu\n", record.fields_found, line_number, errors);
+        take_institution(line, record, line_number);
+        return;
+    }
+    record.printable = false;
+    record.printable = check_characters(line, length, line_number, errors);
     record.record_type = record_type_character(line.buffer, length, settings.input_format);
     record.fields_found = 0;
     if (length == 0) {
@@ -157,12 +242,7 @@ void prepare_line(LineInput& line, std::size_t stored, std::uint32_t line_number
     } else {
         split_line(settings, line_number, errors, record);
     }
-    if (line_number == 1) {
-        const std::string_view id = record.value_at_width(INSTID);
-        const std::size_t n = id.size() < sizeof line.institution ? id.size() : sizeof line.institution - 1;
-        std::memcpy(line.institution, id.data(), n);
-        line.institution[n] = '\0';
-    }
+    take_institution(line, record, line_number);
 }
 
 // A quote toggles quoting; a closing quote must be followed by the text's end, a
@@ -226,15 +306,15 @@ int split_tabs(const char* text, std::size_t length, FieldSpan* fields) {
 int split_fixed(const char* text, std::size_t length, FieldSpan* fields) {
     unsigned count = 0;
     for (; count < FIELD_COUNT; ++count) {
-        const FLD& field = field_table[count];
-        const std::size_t start = field.position;
-        std::size_t end = start + field.length;
+        const FieldSpan place = FIXED_PLACES[count];
+        const std::size_t start = place.offset;
+        std::size_t end = start + place.length;
         if (end > length) break;
-        while (end > start && is_white_space(static_cast<unsigned char>(text[end - 1]))) --end;
+        while (end > start && WHITE_SPACE[static_cast<unsigned char>(text[end - 1])]) --end;
         fields[count] = span(start, end);
     }
     if (count == FIELD_COUNT) return static_cast<int>(count);
-    const std::size_t start = field_table[count].position;
+    const std::size_t start = FIXED_PLACES[count].offset;
     fields[count] = start < length ? span(start, length) : FieldSpan{};
     blank_from(fields, count + 1, FIELD_COUNT);
     return static_cast<int>(count);

@@ -21,6 +21,7 @@ struct Record {
     FieldSpan fields[FIELD_COUNT];
     int fields_found = 0;          // what the split returned
     char record_type = 0;          // RECID's third character, 0 when the line has none
+    bool printable = false;        // every character from 0x20 to 0x7F
 
     // The field's value: in fixed-length input its characters less trailing white
     // space, in separated input the column's text (at most 1024 characters). A field

@@ -6,19 +6,46 @@ namespace kavlo {
 
 namespace {
 
-// FNV-1a, with a final mix so that short codes that differ in one byte spread.
-std::uint64_t hash_of(std::string_view text) {
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    for (char c : text) {
-        h ^= static_cast<unsigned char>(c);
-        h *= 0x100000001b3ull;
-    }
+std::uint32_t load32(const char* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+std::uint16_t load16(const char* p) {
+    std::uint16_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// A code of 2 to 8 characters as one number: its first and last four (or two)
+// bytes, which between them cover every byte, so with the length it is exact.
+std::uint64_t packed(const char* p, std::size_t n) {
+    if (n >= 4) return std::uint64_t{load32(p)} << 32 | load32(p + n - 4);
+    return std::uint64_t{load16(p)} << 16 | load16(p + n - 2);
+}
+
+std::uint64_t mixed(std::uint64_t h) {
     h ^= h >> 29;
     h *= 0xbf58476d1ce4e5b9ull;
     return h ^ (h >> 32);
 }
 
+// FNV-1a over a longer code.
+std::uint64_t long_hash(std::string_view text) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (char c : text) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 0x100000001b3ull;
+    }
+    return mixed(h);
+}
+
 }  // namespace
+
+std::uint64_t CodeSet::key_of(std::string_view text) {
+    return text.size() <= SHORT_CODE ? packed(text.data(), text.size()) : long_hash(text);
+}
 
 void CodeSet::build(const StringList& list) {
     *this = CodeSet{};
@@ -38,23 +65,25 @@ void CodeSet::build(const StringList& list) {
             has_empty_ = true;
             continue;
         }
+        has_longer_ = true;
         if (find(entry)) continue;
-        const std::uint64_t h = hash_of(entry);
-        std::size_t at = h & mask_;
+        const std::uint64_t key = key_of(entry);
+        std::size_t at = mixed(key ^ entry.size()) & mask_;
         while (slots_[at].text != nullptr) at = (at + 1) & mask_;
-        slots_[at] = Slot{h, entry.data(), static_cast<std::uint32_t>(entry.size())};
+        slots_[at] = Slot{key, entry.data(), static_cast<std::uint32_t>(entry.size())};
     }
 }
 
+// A short code is known by its packed key and length alone; a longer one by its
+// text too.
 bool CodeSet::find(std::string_view value) const {
-    if (slots_.empty()) return false;
-    const std::uint64_t h = hash_of(value);
-    for (std::size_t at = h & mask_;; at = (at + 1) & mask_) {
+    if (!has_longer_) return false;
+    const std::uint64_t key = key_of(value);
+    for (std::size_t at = mixed(key ^ value.size()) & mask_;; at = (at + 1) & mask_) {
         const Slot& slot = slots_[at];
         if (slot.text == nullptr) return false;
-        if (slot.hash == h && slot.length == value.size() &&
-            std::memcmp(slot.text, value.data(), value.size()) == 0)
-            return true;
+        if (slot.key != key || slot.length != value.size()) continue;
+        if (value.size() <= SHORT_CODE || std::memcmp(slot.text, value.data(), value.size()) == 0) return true;
     }
 }
 

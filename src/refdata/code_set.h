@@ -25,8 +25,11 @@ public:
     }
 
 private:
+    static constexpr std::size_t SHORT_CODE = 8;
+    static std::uint64_t key_of(std::string_view text);
+
     struct Slot {
-        std::uint64_t hash = 0;
+        std::uint64_t key = 0;
         const char* text = nullptr;  // null: an empty slot
         std::uint32_t length = 0;
     };
@@ -35,6 +38,7 @@ private:
     std::uint64_t single_[4] = {};  // one-character codes, one bit per byte value
     bool has_empty_ = false;
     bool has_entries_ = false;
+    bool has_longer_ = false;       // codes of two characters or more
     std::vector<Slot> slots_;       // open addressing, a power of two in size
     std::size_t mask_ = 0;
 };

@@ -6,58 +6,78 @@ namespace kavlo {
 
 namespace {
 
-// METHOD's facts by its one character; a value of another length has none (the 1 to
-// 7 test asks for the field's full width of one digit, the others for exact codes).
-constexpr std::array<std::uint64_t, 256> method_facts_by_code() {
-    std::array<std::uint64_t, 256> facts{};
-    for (char c = '1'; c <= '7'; ++c) facts[static_cast<unsigned char>(c)] |= METHOD_1_7;
-    for (char c : {'8', '9'}) facts[static_cast<unsigned char>(c)] |= METHOD_8_9 | METHOD_3_4_8_9;
-    for (char c : {'3', '4'}) facts[static_cast<unsigned char>(c)] |= METHOD_3_4 | METHOD_3_4_8_9;
-    for (char c : {'1', '2', '5'}) facts[static_cast<unsigned char>(c)] |= METHOD_1_2_5 | METHOD_1_2_5_7;
-    for (char c : {'6', '7'}) facts[static_cast<unsigned char>(c)] |= METHOD_6_7 | METHOD_1_2_5_7;
-    return facts;
-}
-constexpr std::array<std::uint64_t, 256> METHOD_FACTS = method_facts_by_code();
-
-std::uint64_t method_facts(std::string_view method) {
-    return method.size() == 1 ? METHOD_FACTS[static_cast<unsigned char>(method[0])] : 0;
+std::uint8_t one_of(std::string_view value, std::initializer_list<char> codes) {
+    if (value.size() != 1) return 0;
+    for (char code : codes)
+        if (value[0] == code) return 1;
+    return 0;
 }
 
-std::uint64_t empcir_facts(std::string_view empcir) {
-    if (empcir.size() != 2) return 0;
-    if (empcir[0] == '0') {
-        switch (empcir[1]) {
-        case '1': return EMPCIR_FORBIDS_X | EMPCIR_01 | EMPCIR_01_02;
-        case '2': return EMPCIR_FORBIDS_X | EMPCIR_01_02;
-        case '3': return EMPCIR_FORBIDS_X;
-        default: return 0;
-        }
-    }
-    if (empcir[0] != '1') return 0;
-    switch (empcir[1]) {
-    case '0': case '1': case '2': case '3': case '4': case '6': case '7': return EMPCIR_DEMANDS_X;
-    case '5': return EMPCIR_FORBIDS_X | EMPCIR_15;
+// METHOD: class 1 to 9 for the one-digit codes. The 1 to 7 test reads the field at
+// its full width of one digit (check_numeric_range), the others exact codes, so a
+// value of another length has no class.
+std::uint8_t method_class(const Record& r) {
+    const std::string_view v = r.value(METHOD);
+    return v.size() == 1 && v[0] >= '1' && v[0] <= '9' ? static_cast<std::uint8_t>(v[0] - '0') : 0;
+}
+
+// EMPCIR: 1 "01", 2 "02", 3 "03", 4 "15", 5 a code that demands the X code.
+std::uint8_t empcir_class(const Record& r) {
+    const std::string_view v = r.value(EMPCIR);
+    if (v.size() != 2) return 0;
+    if (v[0] == '0') return v[1] >= '1' && v[1] <= '3' ? static_cast<std::uint8_t>(v[1] - '0') : 0;
+    if (v[0] != '1') return 0;
+    switch (v[1]) {
+    case '0': case '1': case '2': case '3': case '4': case '6': case '7': return 5;
+    case '5': return 4;
     default: return 0;
     }
 }
 
-std::uint64_t one_code_fact(std::string_view value, std::initializer_list<char> codes, Fact f) {
-    if (value.size() != 1) return 0;
-    for (char code : codes)
-        if (value[0] == code) return f;
-    return 0;
+// MODSTUDY: 1 "1" or "2", 2 "3".
+std::uint8_t modstudy_class(const Record& r) {
+    const std::string_view v = r.value(MODSTUDY);
+    return one_of(v, {'1', '2'}) ? 1 : one_of(v, {'3'}) ? 2 : 0;
+}
+
+// TCHEMP: 1 "3", 2 "1", "2", "9" or "X".
+std::uint8_t tchemp_class(const Record& r) {
+    const std::string_view v = r.value(TCHEMP);
+    return one_of(v, {'3'}) ? 1 : one_of(v, {'1', '2', '9', 'X'}) ? 2 : 0;
 }
 
 // 8826 is the code of Northern Ireland; otherwise a postcode there begins BT. The
 // prefix is read from the line as it stands, so a LOCEMP of one character never
 // has it.
-bool locemp_in_northern_ireland(const Record& r) {
-    if (same_text(r.value(LOCEMP), "8826")) return true;
+std::uint8_t locemp_class(const Record& r) {
+    if (same_text(r.value(LOCEMP), "8826")) return 1;
     const std::string_view raw = r.value_at_width(LOCEMP);
-    return raw.size() >= 2 && raw[0] == 'B' && raw[1] == 'T';
+    return raw.size() >= 2 && raw[0] == 'B' && raw[1] == 'T' ? 1 : 0;
 }
 
+std::uint8_t qualreq_class(const Record& r) { return one_of(r.value(QUALREQ), {'4', '8'}); }
+std::uint8_t empcrse_class(const Record& r) { return one_of(r.value(EMPCRSE), {'0'}); }
+std::uint8_t prevemp_class(const Record& r) { return one_of(r.value(PREVEMP), {'4'}); }
+
+constexpr std::uint64_t M_1 = METHOD_1_7 | METHOD_1_2_5 | METHOD_1_2_5_7;
+constexpr std::uint64_t M_3 = METHOD_1_7 | METHOD_3_4 | METHOD_3_4_8_9;
+constexpr std::uint64_t M_6 = METHOD_1_7 | METHOD_6_7 | METHOD_1_2_5_7;
+constexpr std::uint64_t M_8 = METHOD_8_9 | METHOD_3_4_8_9;
+
 }  // namespace
+
+const Governing governing[GOVERNING_COUNT] = {
+    {10, method_class, {0, M_1, M_1, M_3, M_3, M_1, M_6, M_6, M_8, M_8}},
+    {6, empcir_class,
+     {0, EMPCIR_FORBIDS_X | EMPCIR_01 | EMPCIR_01_02, EMPCIR_FORBIDS_X | EMPCIR_01_02, EMPCIR_FORBIDS_X,
+      EMPCIR_FORBIDS_X | EMPCIR_15, EMPCIR_DEMANDS_X}},
+    {3, modstudy_class, {0, MODSTUDY_1_2, MODSTUDY_3}},
+    {3, tchemp_class, {0, TCHEMP_3, TCHEMP_1_2_9_X}},
+    {2, locemp_class, {0, LOCEMP_IN_NI}},
+    {2, qualreq_class, {0, QUALREQ_4_8}},
+    {2, empcrse_class, {0, EMPCRSE_0}},
+    {2, prevemp_class, {0, PREVEMP_4}},
+};
 
 bool is_one_of(std::string_view value, std::initializer_list<std::string_view> codes) {
     for (std::string_view code : codes)
@@ -66,15 +86,8 @@ bool is_one_of(std::string_view value, std::initializer_list<std::string_view> c
 }
 
 std::uint64_t record_facts(const Record& r) {
-    std::uint64_t facts = method_facts(r.value(METHOD)) | empcir_facts(r.value(EMPCIR));
-    facts |= one_code_fact(r.value(MODSTUDY), {'1', '2'}, MODSTUDY_1_2);
-    facts |= one_code_fact(r.value(MODSTUDY), {'3'}, MODSTUDY_3);
-    facts |= one_code_fact(r.value(TCHEMP), {'3'}, TCHEMP_3);
-    facts |= one_code_fact(r.value(TCHEMP), {'1', '2', '9', 'X'}, TCHEMP_1_2_9_X);
-    facts |= one_code_fact(r.value(QUALREQ), {'4', '8'}, QUALREQ_4_8);
-    facts |= one_code_fact(r.value(EMPCRSE), {'0'}, EMPCRSE_0);
-    facts |= one_code_fact(r.value(PREVEMP), {'4'}, PREVEMP_4);
-    if (locemp_in_northern_ireland(r)) facts |= LOCEMP_IN_NI;
+    std::uint64_t facts = 0;
+    for (const Governing& g : governing) facts |= g.facts[g.classify(r)];
     return facts;
 }
 
@@ -83,8 +96,8 @@ std::uint64_t field_facts(const Subject& s) {
     if (s.value.empty()) facts |= VALUE_BLANK;
     const std::string_view x_code = field_table[s.index].x_code;
     if (!x_code.empty() && same_text(s.value, x_code)) facts |= VALUE_IS_X;
-    const CodeSet& list = s.refs.valid_sets[s.index];
-    if (!list.empty() && list.contains(s.value)) facts |= VALUE_LISTED;
+    if (s.refs.valid_sets[s.index].contains(s.value)) facts |= VALUE_LISTED;
+    if (s.another_member_is_x()) facts |= VALUE_MEMBER_X;
     return facts;
 }
 
@@ -94,8 +107,11 @@ bool Subject::another_member_is_x() const {
     return false;
 }
 
-bool another_member_x(const Subject& s) { return s.another_member_is_x(); }
-
-bool not_free_text(const Subject& s) { return !check_free_text(s.value); }
+// A line whose characters are all printable holds only free text; only the length
+// is left to test.
+bool not_free_text(const Subject& s) {
+    if (s.record.printable) return s.value.empty() || s.value.size() > 60;
+    return !check_free_text(s.value);
+}
 
 }  // namespace kavlo

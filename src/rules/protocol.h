@@ -63,9 +63,22 @@ enum Fact : std::uint64_t {
     VALUE_BLANK = 1ull << 32,
     VALUE_IS_X = 1ull << 33,       // the field's X code
     VALUE_LISTED = 1ull << 34,     // in the field's own valid-entry list
+    VALUE_MEMBER_X = 1ull << 35,   // a family member other than this field holds "X"
+    VALUE_FACTS = VALUE_BLANK | VALUE_IS_X | VALUE_LISTED | VALUE_MEMBER_X,
 };
 
-// The record's facts, classified once per record.
+// A governing code of the record, classed once per record; each class stands for a
+// set of the record's facts, and class 0 for none of them.
+struct Governing {
+    unsigned classes;
+    std::uint8_t (*classify)(const Record& record);
+    std::uint64_t facts[10];  // by class
+};
+constexpr unsigned GOVERNING_COUNT = 8;
+// METHOD, EMPCIR, MODSTUDY, TCHEMP, LOCEMP in Northern Ireland, QUALREQ, EMPCRSE, PREVEMP.
+extern const Governing governing[GOVERNING_COUNT];
+
+// The record's facts: the union of its governing codes' classes' facts.
 std::uint64_t record_facts(const Record& record);
 
 struct FieldRules;
@@ -83,6 +96,9 @@ struct Subject {
     std::string_view other(unsigned field_index) const { return record.value(field_index); }
     bool another_member_is_x() const;  // a family member other than this field holds "X"
 };
+
+// The field's own facts: blank, its X code, listed, another family member X.
+std::uint64_t field_facts(const Subject& s);
 
 using ShapeTest = bool (*)(const Subject&);
 
@@ -137,8 +153,7 @@ inline constexpr Condition qualreq_4_8 = fact(QUALREQ_4_8);
 inline constexpr Condition empcrse_0 = fact(EMPCRSE_0);
 inline constexpr Condition prevemp_4 = fact(PREVEMP_4);
 // A family member other than this field holds X.
-bool another_member_x(const Subject& s);
-inline constexpr Condition member_x = shape(another_member_x);
+inline constexpr Condition member_x = fact(VALUE_MEMBER_X);
 // check_free_text fails.
 bool not_free_text(const Subject& s);
 
@@ -164,13 +179,11 @@ struct Outcome {
     const char* message = "";
 };
 
-// The field's own facts for its rules.
-std::uint64_t field_facts(const Subject& s);
-
 // Tries the rules in order (the caller has taken out the ignored ones) and returns
-// the first broken.
-inline Outcome first_broken(std::span<const Rule> rules, std::uint64_t record_facts, const Subject& s) {
-    const std::uint64_t facts = record_facts | field_facts(s);
+// the first broken, given all the facts of the record and the field. This is the
+// plain reading of a field's rules; a run looks the answer up (RuleLookup), which
+// must always agree with it.
+inline Outcome first_broken(std::span<const Rule> rules, std::uint64_t facts, const Subject& s) {
     for (const Rule& rule : rules)
         if (rule.when.holds(facts, s)) return {rule.number, rule.severity, rule.message};
     return {};

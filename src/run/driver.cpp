@@ -58,7 +58,7 @@ void start_up(Run& run, int argc, char** argv) {
     setup_run(run);
     if (!run.info_file_name.empty()) std::remove(run.info_file_name.c_str());
     load_reference_data(run.refs, run.settings);
-    run.validation.active.build(run.settings);
+    run.validation.active.build(run.settings, run.refs);
     write_column_header(run.validation.output);
     const std::string& info = run.info_file_name;
     if (!run.settings.automated) profile_set("Main", "Version", program_version().c_str(), info);
@@ -66,17 +66,10 @@ void start_up(Run& run, int argc, char** argv) {
     profile_set("Main", "DateWritten", DATE_WRITTEN, info);
 }
 
-// Every field of the line in turn; in automated mode each is also written to the
-// record output, masked when it failed with an error.
+// Every field of the line in turn, unless -z.
 void validate_line(Run& run) {
-    const bool automated = run.settings.automated;
-    if (!automated && run.settings.no_validation) return;
-    Validation& v = run.validation;
-    const std::uint64_t facts = record_facts(run.record);
-    for (unsigned i = 0; i < FIELD_COUNT; ++i) {
-        const std::uint32_t error = validate_field(v, run.record, facts, i, run.line_number);
-        if (automated) write_field_record(v.output, run.record, i, error != 0);
-    }
+    if (!run.settings.automated && run.settings.no_validation) return;
+    validate_record(run.validation, run.record, run.line_number);
 }
 
 void show_progress(const Run& run, std::uint32_t errors_before, bool unbuffered) {

@@ -105,10 +105,9 @@ std::string fixed_record(Overrides overrides) {
 }
 
 Outcome check_field(const Kit& kit, const Record& record, unsigned field_index) {
-    ActiveRules active;
-    active.build(kit.settings);
-    const Subject subject{record, kit.refs, *rules_by_field[field_index], field_index, record.value(field_index)};
-    return first_broken(active.of(field_index), record_facts(record), subject);
+    RuleLookup lookup;
+    lookup.build(kit.settings, kit.refs);
+    return lookup.first_broken(field_index, record.value(field_index), record, lookup.classify(record));
 }
 
 Outcome field_result(unsigned field_index, Overrides overrides, std::initializer_list<std::uint32_t> ignored,
