@@ -78,6 +78,29 @@ void OutputFile::put_translated(std::string_view text) {
     put_bytes(text.data() + start, text.size() - start);
 }
 
+char* OutputFile::room_for(std::size_t room) {
+    if (!buffer_ || stream_ == nullptr || room > BUFFER_SIZE) {
+        // Scratch room: a closed file, or a piece larger than the buffer (which then
+        // goes out through keep() as a large write).
+        scratch_.resize(room);
+        in_scratch_ = true;
+        return scratch_.data();
+    }
+    if (room > BUFFER_SIZE - used_) drain();
+    in_scratch_ = false;
+    return buffer_.get() + used_;
+}
+
+void OutputFile::keep(char* end) {
+    if (in_scratch_) {
+        const std::size_t n = static_cast<std::size_t>(end - scratch_.data());
+        in_scratch_ = false;
+        if (stream_ != nullptr && n > 0) put_large(scratch_.data(), n);
+        return;
+    }
+    used_ = static_cast<std::size_t>(end - buffer_.get());
+}
+
 void OutputFile::put_number(std::uint64_t value, unsigned width) {
     char digits[24];
     std::size_t n = 0;
@@ -103,6 +126,24 @@ void OutputFile::put_repeated(char c, std::size_t count) {
         put_bytes(run, n);
         count -= n;
     }
+}
+
+void LineBuilder::spill(std::size_t n) {
+    out_.keep(p_);
+    const std::size_t room = n > ROOM ? n : ROOM;
+    p_ = out_.room_for(room);
+    end_ = p_ + room;
+}
+
+LineBuilder& LineBuilder::translated(std::string_view t) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (t[i] != '\n') continue;
+        text(t.substr(start, i - start));
+        end_line();
+        start = i + 1;
+    }
+    return text(t.substr(start));
 }
 
 void OutputFile::printf(const char* format, ...) {

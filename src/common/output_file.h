@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/platform.h"
 
@@ -70,8 +71,16 @@ public:
 
     // True once a write, flush or close of this file has failed.
     bool failed() const { return failed_; }
+    bool crlf() const { return crlf_; }
 
 private:
+    friend class LineBuilder;
+    // Room in the buffer for at least `room` bytes, written from the returned place
+    // on; keep() takes what was written up to `end`. A closed file gets scratch room
+    // whose bytes are dropped.
+    char* room_for(std::size_t room);
+    void keep(char* end);
+
     static constexpr std::size_t BUFFER_SIZE = 32 * 1024;
 
     void put_bytes(const char* bytes, std::size_t n) {
@@ -93,6 +102,80 @@ private:
     bool owned_ = false;
     bool crlf_ = false;
     bool failed_ = false;
+    std::vector<char> scratch_;
+    bool in_scratch_ = false;
+};
+
+// A line built in place in a file's buffer, piece by piece, each piece writing what
+// the printf conversion named beside it would write. Pieces are copied as they
+// stand: texts from the data line never hold a line end; translated() is for the
+// texts that may.
+class LineBuilder {
+public:
+    explicit LineBuilder(OutputFile& out) : out_(out), p_(out.room_for(ROOM)), end_(p_ + ROOM) {}
+    LineBuilder(const LineBuilder&) = delete;
+    LineBuilder& operator=(const LineBuilder&) = delete;
+    ~LineBuilder() { out_.keep(p_); }
+
+    // "%s"
+    LineBuilder& text(std::string_view t) {
+        room(t.size());
+        std::memcpy(p_, t.data(), t.size());
+        p_ += t.size();
+        return *this;
+    }
+    LineBuilder& character(char c) {
+        room(1);
+        *p_++ = c;
+        return *this;
+    }
+    // "%-<width>s"
+    LineBuilder& left(std::string_view t, std::size_t width) {
+        text(t);
+        return t.size() < width ? repeated(' ', width - t.size()) : *this;
+    }
+    // "%<width>s"
+    LineBuilder& right(std::string_view t, std::size_t width) {
+        if (t.size() < width) repeated(' ', width - t.size());
+        return text(t);
+    }
+    // "%0<width>u", "%0<width>lu"
+    LineBuilder& number(std::uint64_t value, unsigned width) {
+        room(24 + width);
+        char digits[20];
+        unsigned n = 0;
+        do {
+            digits[n++] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        } while (value != 0);
+        for (unsigned i = n; i < width; ++i) *p_++ = '0';
+        while (n > 0) *p_++ = digits[--n];
+        return *this;
+    }
+    LineBuilder& repeated(char c, std::size_t count) {
+        room(count);
+        std::memset(p_, c, count);
+        p_ += count;
+        return *this;
+    }
+    // "%s" of a text whose line ends become the file's own.
+    LineBuilder& translated(std::string_view t);
+    // The file's line end.
+    LineBuilder& end_line() {
+        return out_.crlf() ? text("\r\n") : character('\n');
+    }
+
+private:
+    static constexpr std::size_t ROOM = 1024;
+    void room(std::size_t n) {
+        if (static_cast<std::size_t>(end_ - p_) < n) spill(n);
+    }
+    // Keeps what is built and takes fresh room, for a line longer than ROOM.
+    void spill(std::size_t n);
+
+    OutputFile& out_;
+    char* p_;
+    char* end_;
 };
 
 }  // namespace kavlo

@@ -59,11 +59,10 @@ void validate_record(Validation& v, const Record& record, std::uint32_t line) {
     const Settings& settings = v.output.settings;
     const RecordState state = v.active.classify(record);
     const bool passes_written = !settings.automated && settings.verbose;
-    for (unsigned i = 0; i < FIELD_COUNT; ++i) {
-        const bool selected = settings.field_selected(i);
-        const std::uint32_t error = selected ? validate_one(v, record, state, i, line, passes_written) : 0;
-        if (settings.automated) write_field_record(v.output, record, i, error != 0);
-    }
+    std::array<bool, FIELD_COUNT> failed{};
+    for (unsigned i = 0; i < FIELD_COUNT; ++i)
+        if (settings.field_selected(i)) failed[i] = validate_one(v, record, state, i, line, passes_written) != 0;
+    if (settings.automated) write_record_line(v.output, record, line, failed);
 }
 
 }  // namespace kavlo

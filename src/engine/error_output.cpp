@@ -1,6 +1,7 @@
 #include "engine/error_output.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "checks/value_checks.h"
@@ -25,74 +26,39 @@ std::uint32_t number_of(const ReportedOutcome& o) { return field_table[o.field_i
 
 // "%08lu %-16s %03u %-8s %06u %04u ": what every person's line and the warnings
 // and errors files begin with.
-void put_line_start(OutputFile& out, const ReportedOutcome& o) {
-    out.put_number(o.line, 8);
-    out.put(' ');
-    out.put_left(o.key, 16);
-    out.put(' ');
-    out.put_number(number_of(o), 3);
-    out.put(' ');
-    out.put_left(name_of(o), 8);
-    out.put(' ');
-    out.put_number(o.rule, 6);
-    out.put(' ');
-    out.put_number(o.severity, 4);
-    out.put(' ');
+void put_line_start(LineBuilder& line, const ReportedOutcome& o) {
+    line.number(o.line, 8).character(' ').left(o.key, 16).character(' ').number(number_of(o), 3).character(' ');
+    line.left(name_of(o), 8).character(' ').number(o.rule, 6).character(' ').number(o.severity, 4).character(' ');
 }
 
 // "        %s        %s\n" with the fillers.
-void put_fillers_and_end(OutputFile& out) {
-    out.put_repeated(' ', 8);
-    out.put(FILLER);
-    out.put_repeated(' ', 8);
-    out.put(FILLER);
-    out.newline();
+void put_fillers_and_end(LineBuilder& line) {
+    line.repeated(' ', 8).text(FILLER).repeated(' ', 8).text(FILLER).end_line();
 }
 
 // "%08lu %-16s %03u %-8s %06u %04u %s <%s>        %s        %s\n"
 void write_default_line(ErrorOutput& eo, OutputFile& out, const ReportedOutcome& o) {
-    put_line_start(out, o);
-    out.put(eo.refs.short_texts.text(o.rule, eo.settings));
-    out.put(" <");
-    out.put(o.value);
-    out.put('>');
-    put_fillers_and_end(out);
+    LineBuilder line(out);
+    put_line_start(line, o);
+    line.translated(eo.refs.short_texts.text(o.rule, eo.settings)).text(" <").text(o.value).character('>');
+    put_fillers_and_end(line);
 }
 
 // "%08lu %-16s %03u %-8s %06u %04u %s <%100s>        %s        %s\n"
 void write_database_line(ErrorOutput& eo, OutputFile& out, const ReportedOutcome& o) {
-    put_line_start(out, o);
-    out.put(eo.refs.short_texts.text(o.rule, eo.settings));
-    out.put(" <");
-    out.put_right(o.value, 100);
-    out.put('>');
-    put_fillers_and_end(out);
+    LineBuilder line(out);
+    put_line_start(line, o);
+    line.translated(eo.refs.short_texts.text(o.rule, eo.settings)).text(" <").right(o.value, 100).character('>');
+    put_fillers_and_end(line);
 }
 
 // "%08lu %-16s %02u %03u %-8s %06u %04u %s <%s> %s %s\n"
 void write_raw_line(ErrorOutput& eo, OutputFile& out, const ReportedOutcome& o) {
-    out.put_number(o.line, 8);
-    out.put(' ');
-    out.put_left(o.key, 16);
-    out.put(' ');
-    out.put_number(COLLECTION_NUMBER, 2);
-    out.put(' ');
-    out.put_number(number_of(o), 3);
-    out.put(' ');
-    out.put_left(name_of(o), 8);
-    out.put(' ');
-    out.put_number(o.rule, 6);
-    out.put(' ');
-    out.put_number(o.severity, 4);
-    out.put(' ');
-    out.put(eo.refs.short_texts.text(o.rule, eo.settings));
-    out.put(" <");
-    out.put(o.value);
-    out.put("> ");
-    out.put(FILLER);
-    out.put(' ');
-    out.put(FILLER);
-    out.newline();
+    LineBuilder line(out);
+    line.number(o.line, 8).character(' ').left(o.key, 16).character(' ').number(COLLECTION_NUMBER, 2).character(' ');
+    line.number(number_of(o), 3).character(' ').left(name_of(o), 8).character(' ').number(o.rule, 6).character(' ');
+    line.number(o.severity, 4).character(' ').translated(eo.refs.short_texts.text(o.rule, eo.settings));
+    line.text(" <").text(o.value).text("> ").text(FILLER).character(' ').text(FILLER).end_line();
 }
 
 // "<" and the value, cut to its first 41 characters and marked "..." when longer,
@@ -100,6 +66,7 @@ void write_raw_line(ErrorOutput& eo, OutputFile& out, const ReportedOutcome& o) 
 struct Bracketed {
     char text[1 + BRACKETED_LIMIT + 3 + 1];
     std::size_t length;
+    std::string_view view() const { return {text, length}; }
 };
 
 Bracketed bracket_value(std::string_view value) {
@@ -119,47 +86,24 @@ Bracketed bracket_value(std::string_view value) {
 
 // "%08lu %-16s %03u %-8s %06u %04u %-40s %-500s\n"
 void write_fixed_text_line(OutputFile& out, const ReportedOutcome& o) {
-    const Bracketed b = bracket_value(o.value);
-    put_line_start(out, o);
-    out.put_left(std::string_view(b.text, b.length), 40);
-    out.put(' ');
-    out.put_left(o.message, 500);
-    out.newline();
+    LineBuilder line(out);
+    put_line_start(line, o);
+    line.left(bracket_value(o.value).view(), 40).character(' ').left(o.message, 500).end_line();
 }
 
 // "%08lu,\"%-s\",%03u,%-s,%06u,%04u,\"%-s\",\"%-s\"\n"
 void write_comma_text_line(OutputFile& out, const ReportedOutcome& o) {
-    const Bracketed b = bracket_value(o.value);
-    out.put_number(o.line, 8);
-    out.put(",\"");
-    out.put(o.key);
-    out.put("\",");
-    out.put_number(number_of(o), 3);
-    out.put(',');
-    out.put(name_of(o));
-    out.put(',');
-    out.put_number(o.rule, 6);
-    out.put(',');
-    out.put_number(o.severity, 4);
-    out.put(",\"");
-    out.put(std::string_view(b.text, b.length));
-    out.put("\",\"");
-    out.put(o.message);
-    out.put('"');
-    out.newline();
+    LineBuilder line(out);
+    line.number(o.line, 8).text(",\"").text(o.key).text("\",").number(number_of(o), 3).character(',');
+    line.text(name_of(o)).character(',').number(o.rule, 6).character(',').number(o.severity, 4).text(",\"");
+    line.text(bracket_value(o.value).view()).text("\",\"").text(o.message).character('"').end_line();
 }
 
 // "%011lu%011lu%-16s%03u%-8s%06u%04u%-40s\n"
 void write_automated_stream_line(ErrorOutput& eo, OutputFile& out, const ReportedOutcome& o) {
-    out.put_number(eo.settings.batch_number, 11);
-    out.put_number(o.line, 11);
-    out.put_left(o.key, 16);
-    out.put_number(number_of(o), 3);
-    out.put_left(name_of(o), 8);
-    out.put_number(o.rule, 6);
-    out.put_number(o.severity, 4);
-    out.put_left(o.value, 40);
-    out.newline();
+    LineBuilder line(out);
+    line.number(eo.settings.batch_number, 11).number(o.line, 11).left(o.key, 16).number(number_of(o), 3);
+    line.left(name_of(o), 8).number(o.rule, 6).number(o.severity, 4).left(o.value, 40).end_line();
 }
 
 // ---- Which line an outcome gets.
@@ -243,11 +187,21 @@ void write_person_header(const Settings& settings, OutputFile& out) {
 
 // A date is written as dd/mm/yyyy: "%s" of format_date, an unknown date as the last
 // day there is, and one that does not parse as blanks.
-void write_date_field(OutputFile& out, std::string_view value) {
+void write_date_field(LineBuilder& line, std::string_view value) {
     const DateText date = format_date(value);
-    if (std::strcmp(date.text, "99/99/9999") == 0) out.put("31/12/9999");
-    else if (date.text[0] == '\0') out.put("          ");
-    else out.put(std::string_view(date.text));
+    if (std::strcmp(date.text, "99/99/9999") == 0) line.text("31/12/9999");
+    else if (date.text[0] == '\0') line.text("          ");
+    else line.text(std::string_view(date.text));
+}
+
+// "%-<width>s" of the value at its width, or the field masked.
+void write_field(LineBuilder& line, const Settings& settings, const Record& record, unsigned field_index,
+                 bool failed) {
+    const FLD& field = field_table[field_index];
+    if (failed) line.repeated('$', field.length);
+    else if (hidden_field(settings, record.record_type, field)) line.repeated('#', field.length);
+    else if (field.type == TYPE_TEXT0 || field.type == TYPE_TEXT) line.left(record.value_at_width(field_index), field.length);
+    else if (field.type == TYPE_DATE) write_date_field(line, record.value(field_index));
 }
 
 }  // namespace
@@ -274,24 +228,14 @@ void write_error_line(ErrorOutput& eo, const ReportedOutcome& o, std::uint32_t w
     if (form != LineForm::None) write_person_line(eo, form, o);
 }
 
-void begin_field_record(ErrorOutput& eo, std::uint32_t line) {
-    if (eo.settings.batch_number == 0) return;
-    // "%07lu" and "%06lu"
-    eo.out.record_output.put_number(eo.settings.batch_number, 7);
-    eo.out.record_output.put_number(line, 6);
-}
-
-void end_field_record(ErrorOutput& eo) { eo.out.record_output.newline(); }
-
-// "%-<width>s" of the value at its width, or the field masked.
-void write_field_record(ErrorOutput& eo, const Record& record, unsigned field_index, bool failed) {
-    const FLD& field = field_table[field_index];
-    OutputFile& out = eo.out.record_output;
-    if (failed) out.put_repeated('$', field.length);
-    else if (hidden_field(eo.settings, record.record_type, field)) out.put_repeated('#', field.length);
-    else if (field.type == TYPE_TEXT0 || field.type == TYPE_TEXT)
-        out.put_left(record.value_at_width(field_index), field.length);
-    else if (field.type == TYPE_DATE) write_date_field(out, record.value(field_index));
+// "%07lu" and "%06lu" of the batch and line numbers when the batch number is not 0,
+// then every field, and the line end.
+void write_record_line(ErrorOutput& eo, const Record& record, std::uint32_t line_number,
+                       const std::array<bool, FIELD_COUNT>& failed) {
+    LineBuilder line(eo.out.record_output);
+    if (eo.settings.batch_number != 0) line.number(eo.settings.batch_number, 7).number(line_number, 6);
+    for (unsigned i = 0; i < FIELD_COUNT; ++i) write_field(line, eo.settings, record, i, failed[i]);
+    line.end_line();
 }
 
 }  // namespace kavlo

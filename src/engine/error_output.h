@@ -1,5 +1,6 @@
 // The error output of every mode: column headers, error lines, the record output.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -47,11 +48,9 @@ void write_error_line(ErrorOutput& eo, const ReportedOutcome& o, std::uint32_t w
 // record's type, or (with -g5) when its report flag is off.
 bool hidden_field(const Settings& settings, char record_type, const FLD& field);
 
-// Automated mode: the field into the record output line; `failed` when it broke an
-// error rule.
-void write_field_record(ErrorOutput& eo, const Record& record, unsigned field_index, bool failed);
-// Automated mode: the record output line's prefix and end.
-void begin_field_record(ErrorOutput& eo, std::uint32_t line);
-void end_field_record(ErrorOutput& eo);
+// Automated mode: the record's line of the record output, each field that failed
+// with an error masked.
+void write_record_line(ErrorOutput& eo, const Record& record, std::uint32_t line,
+                       const std::array<bool, FIELD_COUNT>& failed);
 
 }  // namespace kavlo

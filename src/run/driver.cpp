@@ -93,13 +93,11 @@ void main_loop(Run& run) {
         if (error_limit_reached(run)) break;
         const std::uint32_t errors_before = run.validation.tally.errors;
         prepare_line(run.line, run.data.stored_length(), run.line_number, settings, structure_errors, run.record);
-        if (settings.automated) begin_field_record(run.validation.output, run.line_number);
         validate_line(run);
         show_progress(run, errors_before, progress_unbuffered);
         ++run.line_number;
         if (settings.error_limit != 0 && run.validation.tally.errors > settings.error_limit && !settings.automated)
             std::printf("\nThe maximum number of errors has been exceeded.\nProcessing will be terminated.\n");
-        if (settings.automated) end_field_record(run.validation.output);
     }
 }
 
