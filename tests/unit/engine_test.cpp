@@ -2,6 +2,7 @@
 // error line carries of the record key and the value.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -9,92 +10,100 @@
 #include <string>
 
 #include "engine/dispatch.h"
-#include "engine/rule_protocol.h"
 #include "engine/error_output.h"
 #include "engine/rule_table.h"
-#include "input/line.h"
-#include "run/driver.h"
-#include "run/setup.h"
+#include "input/field_table.h"
 #include "unit/support.h"
 
 namespace kavlo {
 namespace {
 
-class Dispatch : public testing::Test {
-protected:
-    void SetUp() override {
-        test::fresh_state();
-        test::load_fixture_lists();
-    }
+// A run's validation state over the fixture lists, without the run: the settings may
+// be changed until the first field is validated.
+class Engine {
+public:
+    Engine() { kit.load_fixture_lists(); }
 
-    static std::uint32_t validate(unsigned index) {
-        current_field_index = index;
-        return validate_field();
+    std::uint32_t validate(const test::Line& line, unsigned index, std::uint32_t line_number = 2) {
+        if (!built_) v.active.build(kit.settings, kit.refs);
+        built_ = true;
+        const Record& record = line.record();
+        return validate_field(v, record, v.active.classify(record), index, line_number);
     }
-    static const RuleDef& row(std::uint32_t rule) { return *find_rule(rule); }
+    const RuleDef& row(std::uint32_t rule) const { return *v.tally.rules.find(rule); }
+
+    test::Kit kit;
+    Settings& settings = kit.settings;
+    Outputs out;
+    Validation v{ErrorOutput{kit.settings, kit.refs, out}, {}, {}};
+
+private:
+    bool built_ = false;
 };
 
-TEST_F(Dispatch, CountsAnErrorInTheTableAndTheErrorCount) {
-    test::use_line(test::csv_record({{METHOD, ""}}));
-    EXPECT_EQ(validate(METHOD), 33331u);
-    EXPECT_EQ(row(33331).hits, 1u);
-    EXPECT_EQ(row(33331).severity, 99u);
-    EXPECT_EQ(run_counts.errors, 1u);
-    EXPECT_EQ(run_counts.warnings, 0u);
+TEST(Dispatch, CountsAnErrorInTheTableAndTheErrorCount) {
+    Engine e;
+    const test::Line line(test::csv_record({{METHOD, ""}}));
+    EXPECT_EQ(e.validate(line, METHOD), 33331u);
+    EXPECT_EQ(e.row(33331).hits, 1u);
+    EXPECT_EQ(e.row(33331).severity, 99u);
+    EXPECT_EQ(e.v.tally.errors, 1u);
+    EXPECT_EQ(e.v.tally.warnings, 0u);
 
-    EXPECT_EQ(validate(METHOD), 33331u);
-    EXPECT_EQ(row(33331).hits, 2u);
-    EXPECT_EQ(run_counts.errors, 2u);
+    EXPECT_EQ(e.validate(line, METHOD), 33331u);
+    EXPECT_EQ(e.row(33331).hits, 2u);
+    EXPECT_EQ(e.v.tally.errors, 2u);
 }
 
-TEST_F(Dispatch, ValidFieldCountsNothing) {
-    test::use_line(test::csv_record());
-    for (unsigned i = RECID; i <= MODSTUDY; ++i) EXPECT_EQ(validate(i), 0u) << i;
-    EXPECT_EQ(run_counts.errors, 0u);
-    EXPECT_EQ(run_counts.warnings, 0u);
+TEST(Dispatch, ValidFieldCountsNothing) {
+    Engine e;
+    const test::Line line(test::csv_record());
+    for (unsigned i = RECID; i <= MODSTUDY; ++i) EXPECT_EQ(e.validate(line, i), 0u) << i;
+    EXPECT_EQ(e.v.tally.errors, 0u);
+    EXPECT_EQ(e.v.tally.warnings, 0u);
 }
 
-TEST_F(Dispatch, IgnoredRuleLetsTheNextBrokenRuleReport) {
-    ignore_rule(33326);
-    test::use_line(test::csv_record({{RECID, ""}}));
-    EXPECT_EQ(validate(RECID), 33548u);
-    EXPECT_EQ(row(33326).hits, 0u);
-    EXPECT_EQ(row(33548).hits, 1u);
+TEST(Dispatch, IgnoredRuleLetsTheNextBrokenRuleReport) {
+    Engine e;
+    e.settings.ignore_rule(33326);
+    const test::Line line(test::csv_record({{RECID, ""}}));
+    EXPECT_EQ(e.validate(line, RECID), 33548u);
+    EXPECT_EQ(e.row(33326).hits, 0u);
+    EXPECT_EQ(e.row(33548).hits, 1u);
 }
 
 // A warning always adds a hit and never returns its number; it is counted in
 // automated mode or from the warning level up. Errors count at any level.
-TEST_F(Dispatch, WarningIsCountedByModeAndLevel) {
+TEST(Dispatch, WarningIsCountedByModeAndLevel) {
     struct Case {
         bool automated;
         std::uint32_t level;
         std::uint32_t counted;
     };
     const Case cases[] = {{false, 10, 0}, {false, 9, 1}, {false, 0, 1}, {true, 10, 1}, {true, 100, 1}};
+    const test::Line line(test::csv_record({{MODSTUDY, "1"}}));  // 33497: EMPCIR 01 and 1
     for (const Case& c : cases) {
-        test::fresh_state();
-        test::load_fixture_lists();
-        settings.automated = c.automated;
-        settings.warning_level = c.level;
-        test::use_line(test::csv_record({{MODSTUDY, "1"}}));  // 33497: EMPCIR 01 and 1
-        EXPECT_EQ(validate(MODSTUDY), 0u);
-        EXPECT_EQ(row(33497).hits, 1u);
-        EXPECT_EQ(row(33497).severity, 9u);
-        EXPECT_EQ(run_counts.warnings, c.counted) << c.automated << " -w" << c.level;
-        EXPECT_EQ(run_counts.errors, 0u);
+        Engine e;
+        e.settings.automated = c.automated;
+        e.settings.warning_level = c.level;
+        EXPECT_EQ(e.validate(line, MODSTUDY), 0u);
+        EXPECT_EQ(e.row(33497).hits, 1u);
+        EXPECT_EQ(e.row(33497).severity, 9u);
+        EXPECT_EQ(e.v.tally.warnings, c.counted) << c.automated << " -w" << c.level;
+        EXPECT_EQ(e.v.tally.errors, 0u);
     }
 }
 
-TEST_F(Dispatch, ErrorsCountWhateverTheWarningLevel) {
-    settings.warning_level = 100;
-    test::use_line(test::csv_record({{METHOD, ""}}));
-    EXPECT_EQ(validate(METHOD), 33331u);
-    EXPECT_EQ(run_counts.errors, 1u);
+TEST(Dispatch, ErrorsCountWhateverTheWarningLevel) {
+    Engine e;
+    e.settings.warning_level = 100;
+    EXPECT_EQ(e.validate(test::Line(test::csv_record({{METHOD, ""}})), METHOD), 33331u);
+    EXPECT_EQ(e.v.tally.errors, 1u);
 }
 
-// -i leaves marked fields out; -n turns the marks round. A field left out calls no
-// handler and counts nothing.
-TEST_F(Dispatch, SkipMarksSelectTheFields) {
+// -i leaves marked fields out; -n turns the marks round. A field left out tries no
+// rule and counts nothing.
+TEST(Dispatch, SkipMarksSelectTheFields) {
     struct Case {
         bool mark_modstudy;
         bool only_marked;
@@ -107,17 +116,16 @@ TEST_F(Dispatch, SkipMarksSelectTheFields) {
         {true, true, false, true},
         {false, true, false, false},
     };
+    const test::Line line(test::csv_record({{METHOD, ""}, {MODSTUDY, ""}}));
     for (const Case& c : cases) {
-        test::fresh_state();
-        test::load_fixture_lists();
-        field_table[MODSTUDY].skip = c.mark_modstudy;
-        settings.only_marked = c.only_marked;
-        test::use_line(test::csv_record({{METHOD, ""}, {MODSTUDY, ""}}));
-        EXPECT_EQ(validate(METHOD), c.method_validated ? 33331u : 0u);
-        EXPECT_EQ(validate(MODSTUDY), c.modstudy_validated ? 33338u : 0u);
-        EXPECT_EQ(row(33331).hits, c.method_validated ? 1u : 0u);
-        EXPECT_EQ(row(33338).hits, c.modstudy_validated ? 1u : 0u);
-        EXPECT_EQ(run_counts.errors, unsigned{c.method_validated} + unsigned{c.modstudy_validated});
+        Engine e;
+        e.settings.marked[MODSTUDY] = c.mark_modstudy;
+        e.settings.only_marked = c.only_marked;
+        EXPECT_EQ(e.validate(line, METHOD), c.method_validated ? 33331u : 0u);
+        EXPECT_EQ(e.validate(line, MODSTUDY), c.modstudy_validated ? 33338u : 0u);
+        EXPECT_EQ(e.row(33331).hits, c.method_validated ? 1u : 0u);
+        EXPECT_EQ(e.row(33338).hits, c.modstudy_validated ? 1u : 0u);
+        EXPECT_EQ(e.v.tally.errors, unsigned{c.method_validated} + unsigned{c.modstudy_validated});
     }
 }
 
@@ -150,18 +158,18 @@ private:
 };
 
 // The key is LRNID at its 13 declared characters and the value text at most 127.
-TEST_F(Dispatch, ErrorLineCarriesTheKeyAtWidthAndTheValueCut) {
-    Capture error_file(run_files.error_file);
+TEST(Dispatch, ErrorLineCarriesTheKeyAtWidthAndTheValueCut) {
+    Engine e;
+    Capture error_file(e.out.error_file);
     ASSERT_TRUE(error_file.opened());
-    run_state.line_number = 7;
-    test::use_line(test::csv_record({{INSTID, std::string(200, 'A')}, {LRNID, "1234567890128EXTRA"}}));
-    EXPECT_EQ(validate(INSTID), 33328u);
+    const test::Line line(test::csv_record({{INSTID, std::string(200, 'A')}, {LRNID, "1234567890128EXTRA"}}));
+    EXPECT_EQ(e.validate(line, INSTID, 7), 33328u);
     EXPECT_EQ(error_file.text(), "00000007 1234567890128    002 INSTID   033328 0099  <" +
                                    std::string(127, 'A') + ">" + std::string(24, ' ') + "\r\n");
 }
 
 // The full-text forms show at most 41 characters of the value, marking a cut with "...".
-TEST_F(Dispatch, FullTextFormsBracketAtMost41Characters) {
+TEST(Dispatch, FullTextFormsBracketAtMost41Characters) {
     const std::pair<std::size_t, std::string> cases[] = {
         {40, "<" + std::string(40, 'A') + ">"},
         {41, "<" + std::string(41, 'A') + ">"},
@@ -169,14 +177,11 @@ TEST_F(Dispatch, FullTextFormsBracketAtMost41Characters) {
         {50, "<" + std::string(41, 'A') + "...>"},
     };
     for (const auto& [length, bracketed] : cases) {
-        test::fresh_state();
-        test::load_fixture_lists();
-        settings.output_format = OUTPUT_COMMA_TEXT;
-        Capture error_file(run_files.error_file);
+        Engine e;
+        e.settings.output_format = OUTPUT_COMMA_TEXT;
+        Capture error_file(e.out.error_file);
         ASSERT_TRUE(error_file.opened());
-        run_state.line_number = 1;
-        test::use_line(test::csv_record({{INSTID, std::string(length, 'A')}}));
-        validate(INSTID);
+        e.validate(test::Line(test::csv_record({{INSTID, std::string(length, 'A')}})), INSTID, 1);
         EXPECT_EQ(error_file.text(),
                   "00000001,\"1234567890128\",002,INSTID,033328,0099,\"" + bracketed +
                       "\",\"This field must contain a valid code as detailed in the coding manual.\"\r\n")
@@ -184,42 +189,94 @@ TEST_F(Dispatch, FullTextFormsBracketAtMost41Characters) {
     }
 }
 
-// The record output writes a field that failed with an error as $, one hidden by its
-// record type or (with -g5) by its report flag as #, and any other padded to its width.
-TEST_F(Dispatch, RecordOutputMasksOrPadsEachField) {
+// A field is hidden behind # when it does not apply to the record's type (any type
+// but 0), or, with -g5, when its report flag is off. Every row of the collection's
+// table applies and reports, so only a changed row is ever hidden.
+TEST(RecordOutput, HiddenFieldsFollowTheRecordTypeTheReportFlagAndG5) {
     struct Case {
         const char* what;
-        std::uint32_t field_result;
         char record_type;
         bool country5;
         std::uint32_t report_flag;
         bool applies;
-        std::string written;
+        bool hidden;
     };
-    const std::string value = "Analysing data" + std::string(46, ' ');
     const Case cases[] = {
-        {"plain", 0, '0', false, 1, true, value},
-        {"error", 33342, '0', false, 1, true, std::string(60, '$')},
-        {"-g5, report flag 0", 0, '0', true, 0, true, std::string(60, '#')},
-        {"report flag 0 without -g5", 0, '0', false, 0, true, value},
-        {"record type other than 0, not applicable", 0, '5', false, 1, false, std::string(60, '#')},
-        {"record type 0, not applicable", 0, '0', false, 1, false, value},
-        {"error before #", 33342, '5', true, 0, false, std::string(60, '$')},
+        {"plain", '0', false, 1, true, false},
+        {"-g5, report flag 1", '0', true, 1, true, false},
+        {"-g5, report flag 0", '0', true, 0, true, true},
+        {"report flag 0 without -g5", '0', false, 0, true, false},
+        {"record type other than 0, not applicable", '5', false, 1, false, true},
+        {"no record type, not applicable", '\0', false, 1, false, true},
+        {"record type 0, not applicable", '0', false, 1, false, false},
+        {"record type other than 0, applicable", '5', false, 1, true, false},
     };
     for (const Case& c : cases) {
-        test::fresh_state();
-        settings.automated = true;
+        Settings settings;
         settings.country[5] = c.country5;
-        field_table[MAKEDO].report_flag = c.report_flag;
-        if (!c.applies) field_table[MAKEDO].applies = [](int) { return 0; };
-        test::use_line(test::csv_record());
-        line_state.record_type = c.record_type;
-        Capture record_output(run_files.record_output);
-        ASSERT_TRUE(record_output.opened());
-        current_field_index = MAKEDO;
-        run_state.field_result = c.field_result;
-        write_field_record();
-        EXPECT_EQ(record_output.text(), c.written) << c.what;
+        FLD field = field_table[MAKEDO];
+        field.report_flag = c.report_flag;
+        if (!c.applies) field.applies = [](int) { return 0; };
+        EXPECT_EQ(hidden_field(settings, c.record_type, field), c.hidden) << c.what;
+    }
+    for (const FLD& field : field_table)
+        for (char type : {'0', '5', '\0'}) EXPECT_FALSE(hidden_field(Settings{}, type, field)) << field.name;
+}
+
+// The record output writes a field that failed with an error as $, any other as its
+// value at its width, padded to the width; the fields follow one another at their
+// fixed-length places, after the batch and line numbers when there is a batch.
+TEST(RecordOutput, MasksOrPadsEachField) {
+    struct Case {
+        const char* what;
+        std::string line;
+        std::uint32_t format;
+        unsigned field;
+        bool failed;
+        bool country5;
+        std::string written;
+    };
+    const std::string padded = "Analysing data" + std::string(46, ' ');
+    const std::string long_name(70, 'N');
+    const std::string other_type = "05546" + test::csv_record().substr(5);
+    const Case cases[] = {
+        {"plain", test::csv_record(), INPUT_COMMA, MAKEDO, false, false, padded},
+        {"error", test::csv_record(), INPUT_COMMA, MAKEDO, true, false, std::string(60, '$')},
+        {"-g5", test::csv_record(), INPUT_COMMA, MAKEDO, false, true, padded},
+        {"record type other than 0", other_type, INPUT_COMMA, MAKEDO, false, true, padded},
+        {"error with another record type and -g5", other_type, INPUT_COMMA, MAKEDO, true, true,
+         std::string(60, '$')},
+        {"longer than the width", test::csv_record({{EMPNAME, long_name}}), INPUT_COMMA, EMPNAME, false,
+         false, long_name.substr(0, 60)},
+        {"blank", test::csv_record({{JOBTITLE, ""}}), INPUT_COMMA, JOBTITLE, false, false,
+         std::string(60, ' ')},
+        {"fixed-length, trimmed and padded again", test::fixed_record(), INPUT_FIXED, EMPNAME, false,
+         false, "Acme Analytics Ltd" + std::string(42, ' ')},
+        {"a field of type 0", test::csv_record(), INPUT_COMMA, LRNID, false, false, "1234567890128"},
+        {"a field of type 0, failed", test::csv_record(), INPUT_COMMA, APRJAN, true, false, "$"},
+        {"the first field", test::csv_record(), INPUT_COMMA, RECID, true, false, "$$$$$"},
+        {"the last field", test::csv_record(), INPUT_COMMA, SIC2007, false, false, "6201"},
+    };
+    for (std::uint32_t batch : {0u, 12u}) {
+        const std::size_t prefix = batch == 0 ? 0 : 13;
+        for (const Case& c : cases) {
+            Engine e;
+            e.settings.automated = true;
+            e.settings.batch_number = batch;
+            e.settings.country[5] = c.country5;
+            const test::Line line(c.line, c.format);
+            Capture record_output(e.out.record_output);
+            ASSERT_TRUE(record_output.opened());
+            std::array<bool, FIELD_COUNT> failed{};
+            failed[c.field] = c.failed;
+            write_record_line(e.v.output, line.record(), 7, failed);
+            const std::string written = record_output.text();
+            ASSERT_EQ(written.size(), prefix + FIXED_RECORD_LENGTH + 2) << c.what;
+            EXPECT_EQ(written.substr(0, prefix), batch == 0 ? "" : "0000012000007") << c.what;
+            EXPECT_EQ(written.substr(prefix + field_table[c.field].position, field_table[c.field].length), c.written)
+                << c.what;
+            EXPECT_EQ(written.substr(written.size() - 2), "\r\n") << c.what;
+        }
     }
 }
 

@@ -1,18 +1,20 @@
 // Reading the data file's lines, checking them and cutting them into fields.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "common/line_reader.h"
 #include "input/field_table.h"
 #include "input/line.h"
-#include "input/line_reader.h"
 #include "run/driver.h"
 #include "run/fatal.h"
 #include "unit/support.h"
@@ -20,8 +22,7 @@
 namespace kavlo {
 namespace {
 
-using test::fresh_state;
-using test::use_line;
+using test::Line;
 using Values = std::map<unsigned, std::string>;  // field index -> expected value
 
 std::string repeat(const std::string& text, unsigned times) {
@@ -37,10 +38,32 @@ std::string numbered_columns(unsigned separators, char separator = ',') {
     return line;
 }
 
-void expect_values(const Values& values, const std::string& context) {
+void expect_values(const Record& record, const Values& values, const std::string& context) {
     for (const auto& [index, value] : values)
-        EXPECT_EQ(field_view(index), value) << context << " field index " << index;
+        EXPECT_EQ(record.value(index), value) << context << " field index " << index;
 }
+
+// One line buffer and one record used for line after line, as a run uses them: each
+// line is copied over what the one before left in the buffer, as the reader does.
+// Data structure errors are counted (as with -y), not fatal.
+class Lines final : public StructureErrors {
+public:
+    const Record& prepare(const std::string& text, std::uint32_t format = INPUT_COMMA) {
+        settings.input_format = format;
+        const std::size_t n = std::min(text.size(), MAX_READ_CHARS);
+        std::memcpy(input.buffer, text.data(), n);
+        input.buffer[n] = '\0';
+        prepare_line(input, n, ++line_number, settings, *this, record);
+        return record;
+    }
+    void structure_error(const char*) override { ++errors; }
+
+    Settings settings;
+    LineInput input;
+    Record record;
+    std::uint32_t line_number = 0;
+    unsigned errors = 0;
+};
 
 // --- comma-separated ------------------------------------------------------------
 
@@ -77,10 +100,19 @@ TEST(SplitCsv, QuotingRules) {
         {"quoted 65th column with commas", numbered_columns(63) + ",\"a,b\"", 65, {{64, "a,b"}}},
     };
     for (const CsvCase& c : cases) {
-        fresh_state();
-        use_line(c.line);
-        EXPECT_EQ(line_state.fields_found, c.count) << c.name;
-        expect_values(c.values, c.name);
+        if (c.line.back() == '\r') {
+            // The line preparation takes a final CR for the line end; the splitter
+            // itself sees it.
+            FieldSpan spans[FIELD_COUNT];
+            EXPECT_EQ(split_csv(c.line.data(), c.line.size(), spans, FIELD_COUNT), c.count) << c.name;
+            for (const auto& [index, value] : c.values)
+                EXPECT_EQ(std::string_view(c.line.data() + spans[index].offset, spans[index].length), value)
+                    << c.name << " field index " << index;
+            continue;
+        }
+        const Line line(c.line);
+        EXPECT_EQ(line.fields_found(), c.count) << c.name;
+        expect_values(line.record(), c.values, c.name);
     }
 }
 
@@ -89,11 +121,47 @@ TEST(SplitCsv, ColumnsTheLineLacksReadBlankAfterALongerLine) {
     struct Case { const char* line; unsigned first_lacking; };
     const Case cases[] = {{"a,b,c", 3}, {"a,\"b\"x,c,d", 2}};
     for (const Case& c : cases) {
-        fresh_state();
-        use_line(numbered_columns(64));
-        use_line(c.line);
+        Lines lines;
+        lines.prepare(numbered_columns(64));
+        const Record& record = lines.prepare(c.line);
         for (unsigned i = c.first_lacking; i < FIELD_COUNT; ++i)
-            EXPECT_EQ(field_view(i), "") << c.line << " field index " << i;
+            EXPECT_EQ(record.value(i), "") << c.line << " field index " << i;
+    }
+}
+
+// However the line preparation goes about a comma-separated line, its columns are
+// the splitter's (each cut at 1024 characters) and its checksum the XOR of the line's
+// non-blank characters. Lines of every length and density of commas, most of them
+// without quotes or illegal characters.
+TEST(SplitCsv, PreparedLinesSplitAsTheSplitterDoes) {
+    std::mt19937 random(65);
+    Lines lines;
+    unsigned char checksum = 0;
+    for (int n = 0; n < 600; ++n) {
+        const unsigned comma_odds = 1 + random() % 40;  // one character in this many
+        std::string text(random() % 2 ? random() % 300 : random() % (MAX_READ_CHARS + 1), 'a');
+        for (char& c : text) {
+            const unsigned pick = random() % comma_odds;
+            c = pick == 0 ? ',' : " 0aZ~\x7f"[random() % 6];
+        }
+        if (n % 5 == 4 && !text.empty()) text[random() % text.size()] = "\"\t\x80"[random() % 3];
+        if (n % 7 == 6 && text.size() > 2) text[2] = '0';  // a record whose fields are counted
+        for (char c : text)
+            if (c != ' ' && c != '\t') checksum ^= static_cast<unsigned char>(c);
+
+        FieldSpan spans[FIELD_COUNT];
+        const int count = split_csv(text.data(), text.size(), spans, FIELD_COUNT);
+        const Record& record = lines.prepare(text + "\n");
+        const std::string what = std::to_string(n) + ": " + std::to_string(text.size()) + " characters";
+        ASSERT_EQ(lines.input.checksum, checksum) << what;
+        if (text.empty()) continue;
+        ASSERT_EQ(record.fields_found, count) << what;
+        EXPECT_EQ(record.printable, text.find_first_of("\t\x80") == std::string::npos) << what;
+        for (unsigned i = 0; i < FIELD_COUNT; ++i) {
+            ASSERT_EQ(record.fields[i].offset, spans[i].offset) << what << ", field index " << i;
+            ASSERT_EQ(record.fields[i].length, std::min<std::size_t>(spans[i].length, SEPARATED_VALUE_LIMIT))
+                << what << ", field index " << i;
+        }
     }
 }
 
@@ -106,36 +174,31 @@ TEST(SplitCsv, ServesThreeColumnDescriptors) {
         {"METHOD", 1, {"METHOD", "", ""}},
     };
     for (const Case& c : cases) {
-        fresh_state();
-        FLD columns[3] = {};
-        clear_line_buffer();
-        std::strcpy(line_buffer(), c.line);
-        EXPECT_EQ(split_csv(columns, 3), c.count) << c.line;
+        FieldSpan columns[3] = {{9, 9}, {9, 9}, {9, 9}};  // what a line before left
+        EXPECT_EQ(split_csv(c.line, std::strlen(c.line), columns, 3), c.count) << c.line;
         for (unsigned i = 0; i < 3; ++i)
-            EXPECT_STREQ(line_buffer() + columns[i].position, c.columns[i]) << c.line;
+            EXPECT_EQ(std::string_view(c.line + columns[i].offset, columns[i].length), c.columns[i]) << c.line;
     }
 }
 
 // --- tab-separated and fixed-length ---------------------------------------------
 
 TEST(SplitTabs, EachTabStartsAFieldUpToThe65th) {
-    fresh_state();
-    use_line(numbered_columns(64, '\t'), INPUT_TAB);
-    EXPECT_EQ(field_view(0), "v0");
-    EXPECT_EQ(field_view(64), "v64");
+    Lines lines;
+    const Record& record = lines.prepare(numbered_columns(64, '\t'), INPUT_TAB);
+    EXPECT_EQ(record.value(0), "v0");
+    EXPECT_EQ(record.value(64), "v64");
 
-    use_line(numbered_columns(70, '\t'), INPUT_TAB);
-    EXPECT_EQ(field_view(64), "v64\tv65\tv66\tv67\tv68\tv69\tv70");
+    lines.prepare(numbered_columns(70, '\t'), INPUT_TAB);
+    EXPECT_EQ(record.value(64), "v64\tv65\tv66\tv67\tv68\tv69\tv70");
 
-    use_line("a\t\"b\"", INPUT_TAB);
-    EXPECT_EQ(field_view(1), "\"b\"");
-    for (unsigned i = 2; i < FIELD_COUNT; ++i) EXPECT_EQ(field_view(i), "") << i;
+    lines.prepare("a\t\"b\"", INPUT_TAB);
+    EXPECT_EQ(record.value(1), "\"b\"");
+    for (unsigned i = 2; i < FIELD_COUNT; ++i) EXPECT_EQ(record.value(i), "") << i;
 }
 
+// Fixed positions never change: each wholly present field begins at its place.
 TEST(SplitFixed, CountsAndTrimsWhollyPresentFields) {
-    fresh_state();
-    std::vector<std::uint32_t> table_positions;
-    for (const FLD& field : field_table) table_positions.push_back(field.position);
     const std::string record = test::fixed_record({{SIC, "  AB"}, {LOCEMP, "AB"}, {JOBTITLE, ""}});
     ASSERT_EQ(record.size(), 292u);
     struct Case { std::string line; int count; Values values; };
@@ -145,44 +208,35 @@ TEST(SplitFixed, CountsAndTrimsWhollyPresentFields) {
         {record.substr(0, 291), 64, {{EMPNAME, "Acme Analytics Ltd"}, {SIC2007, "620"}}},
         {"05046123 ab ", 2, {{RECID, "05046"}, {INSTID, "123"}, {LRNID, "ab "}, {METHOD, ""}}},
     };
+    Lines lines;
     for (const Case& c : cases) {
-        use_line(c.line, INPUT_FIXED);
-        EXPECT_EQ(line_state.fields_found, c.count) << c.line.size();
-        expect_values(c.values, std::to_string(c.line.size()) + " characters");
-        for (unsigned i = 0; i < FIELD_COUNT; ++i)
-            EXPECT_EQ(field_table[i].position, table_positions[i]);
+        const Record& prepared = lines.prepare(c.line, INPUT_FIXED);
+        EXPECT_EQ(prepared.fields_found, c.count) << c.line.size();
+        expect_values(prepared, c.values, std::to_string(c.line.size()) + " characters");
+        for (int i = 0; i < c.count; ++i) {
+            if (prepared.fields[i].length == 0) continue;
+            EXPECT_EQ(prepared.fields[i].offset, field_table[i].position) << field_table[i].name;
+        }
     }
 }
 
 // --- accessors ------------------------------------------------------------------
 
 TEST(FieldValue, CutsSeparatedValuesAt1024AndAtWidth) {
-    fresh_state();
     const std::string long_name(70, 'N'), huge(1500, 'H');
-    use_line(test::csv_record({{MAKEDO, huge}, {EMPNAME, long_name}}));
-    EXPECT_EQ(std::strlen(field_value(MAKEDO)), 1024u);
-    EXPECT_EQ(field_view(MAKEDO), huge.substr(0, 1024));
-    EXPECT_EQ(field_value(EMPNAME), long_name);
-    EXPECT_EQ(field_value_at_width(EMPNAME), long_name.substr(0, 60));
-    EXPECT_STREQ(field_value_at_width(RECID), "05046");
+    const Line csv(test::csv_record({{MAKEDO, huge}, {EMPNAME, long_name}}));
+    EXPECT_EQ(csv.value(MAKEDO).size(), 1024u);
+    EXPECT_EQ(csv.value(MAKEDO), huge.substr(0, 1024));
+    EXPECT_EQ(csv.value(EMPNAME), long_name);
+    EXPECT_EQ(csv.value_at_width(EMPNAME), long_name.substr(0, 60));
+    EXPECT_EQ(csv.value_at_width(RECID), "05046");
 
-    fresh_state();
-    use_line(test::fixed_record({{EMPNAME, "Name  "}}), INPUT_FIXED);
-    EXPECT_STREQ(field_value(EMPNAME), "Name");
-    EXPECT_STREQ(field_value_at_width(EMPNAME), "Name");
+    const Line fixed(test::fixed_record({{EMPNAME, "Name  "}}), INPUT_FIXED);
+    EXPECT_EQ(fixed.value(EMPNAME), "Name");
+    EXPECT_EQ(fixed.value_at_width(EMPNAME), "Name");
 }
 
 // --- prepare_line ---------------------------------------------------------------
-
-// Reads text as the data file and prepares its first line.
-void prepare(const std::string& text, std::uint32_t format = INPUT_COMMA) {
-    settings.input_format = format;
-    clear_line_buffer();
-    std::size_t n = std::min(text.size(), MAX_READ_CHARS);
-    std::memcpy(line_buffer(), text.data(), n);
-    run_state.line_number = 1;
-    prepare_line();
-}
 
 // The reports of structure errors go to standard error; they are checked end to end.
 class PrepareLine : public ::testing::Test {
@@ -200,31 +254,44 @@ TEST_F(PrepareLine, StripsTheLineEndAndFoldsTheChecksum) {
         {"a\rbc\n", 0x60, 4},  // with -y, a CR inside the line is an illegal character
     };
     for (const Case& c : cases) {
-        fresh_state();
-        settings.structure_errors_allowed = true;
-        prepare(c.text);
-        EXPECT_EQ(line_state.checksum, c.checksum) << c.text;
-        EXPECT_EQ(line_state.length, c.length) << c.text;
+        const Line line(c.text, INPUT_COMMA, 1);
+        EXPECT_EQ(line.checksum(), c.checksum) << c.text;
+        EXPECT_EQ(line.record().length, c.length) << c.text;
+    }
+}
+
+// The checksum is the XOR of every character of the file that is not white space,
+// whatever the line's length and wherever its spaces stand, legal characters or not.
+TEST_F(PrepareLine, ChecksumIsTheXorOfTheNonBlankCharacters) {
+    std::mt19937 random(5046);
+    const char legal[] = {' ', ' ', ' ', 'a', 'Z', '0', '~', '\x7f', '"', ','};
+    Lines lines;
+    unsigned char expected = 0;
+    for (int n = 0; n < 400; ++n) {
+        std::string text(random() % 70, ' ');
+        for (char& c : text) c = legal[random() % sizeof legal];
+        if (n % 4 == 3 && !text.empty()) text[random() % text.size()] = "\t\x01\x80\xff\v"[random() % 5];
+        for (char c : text)
+            if (c != ' ' && c != '\t' && c != '\v' && c != '\f' && c != '\r' && c != '\n')
+                expected ^= static_cast<unsigned char>(c);
+        lines.prepare(text + "\r\n");
+        ASSERT_EQ(lines.input.checksum, expected) << n << " <" << text << ">";
     }
 }
 
 TEST_F(PrepareLine, TakesTheInstitutionFromTheFirstLineOnly) {
-    fresh_state();
-    prepare(test::csv_record({{INSTID, "98765"}}) + "\r\n");
-    EXPECT_STREQ(line_state.institution, "9876");
-    EXPECT_EQ(line_state.record_type, '0');
-    run_state.line_number = 2;
-    clear_line_buffer();
-    std::strcpy(line_buffer(), test::csv_record({{INSTID, "1111"}}).c_str());
-    prepare_line();
-    EXPECT_STREQ(line_state.institution, "9876");
+    Lines lines;
+    const Record& record = lines.prepare(test::csv_record({{INSTID, "98765"}}) + "\r\n");
+    EXPECT_STREQ(lines.input.institution, "9876");
+    EXPECT_EQ(record.record_type, '0');
+    lines.prepare(test::csv_record({{INSTID, "1111"}}));
+    EXPECT_STREQ(lines.input.institution, "9876");
 }
 
 // Without -y every structure error ends the run; the field count is checked only
 // when RECID's third character is 0.
 TEST_F(PrepareLine, EndsTheRunOnStructureErrors) {
     struct Case { const char* name; std::string text; std::uint32_t format; bool ends; };
-    fresh_state();  // the records are built from the field table
     const std::string record = test::csv_record();
     const std::string fixed = test::fixed_record();
     const Case cases[] = {
@@ -244,10 +311,15 @@ TEST_F(PrepareLine, EndsTheRunOnStructureErrors) {
         {"tabs are illegal", "05046\t1234", INPUT_TAB, true},
     };
     for (const Case& c : cases) {
-        fresh_state();
+        auto run = std::make_unique<kavlo::Run>();
+        run->settings.input_format = c.format;
+        run->line_number = 1;
+        StructureErrorReport report(*run);
+        const std::size_t n = std::min(c.text.size(), MAX_READ_CHARS);
+        std::memcpy(run->line.buffer, c.text.data(), n);
         bool ended = false;
         try {
-            prepare(c.text, c.format);
+            prepare_line(run->line, n, 1, run->settings, report, run->record);
         } catch (const RunExit& exit) {
             ended = true;
             EXPECT_EQ(exit.status, 0) << c.name;
@@ -257,22 +329,24 @@ TEST_F(PrepareLine, EndsTheRunOnStructureErrors) {
 }
 
 TEST_F(PrepareLine, WithStructureErrorsAllowedTheLineStillSplits) {
-    fresh_state();
-    settings.structure_errors_allowed = true;
-    prepare("05046\t1234\t\x01\x80z", INPUT_TAB);
-    EXPECT_EQ(field_view(INSTID), "1234");
-    EXPECT_EQ(field_view(LRNID), "\x01\x80z");
-    EXPECT_EQ(line_state.checksum, ('0' ^ '5' ^ '0' ^ '4' ^ '6' ^ '1' ^ '2' ^ '3' ^ '4' ^ 0x01 ^ 0x80 ^ 'z'));
+    Lines lines;
+    const Record& record = lines.prepare("05046\t1234\t\x01\x80z", INPUT_TAB);
+    EXPECT_EQ(lines.errors, 4u);  // the two tabs, 0x01 and 0x80
+    EXPECT_EQ(record.value(INSTID), "1234");
+    EXPECT_EQ(record.value(LRNID), "\x01\x80z");
+    EXPECT_EQ(lines.input.checksum, ('0' ^ '5' ^ '0' ^ '4' ^ '6' ^ '1' ^ '2' ^ '3' ^ '4' ^ 0x01 ^ 0x80 ^ 'z'));
 
-    prepare(numbered_columns(64));
-    prepare("\n");
-    for (unsigned i = 0; i < FIELD_COUNT; ++i) EXPECT_EQ(field_view(i), "") << i;
+    lines.prepare(numbered_columns(64));
+    lines.prepare("\n");
+    for (unsigned i = 0; i < FIELD_COUNT; ++i) EXPECT_EQ(record.value(i), "") << i;
 }
 
 // Lines of junk, heavy in quotes and separators, with a few bytes of any value, in
-// every format: every field must stay inside the line buffer.
-TEST_F(PrepareLine, KeepsEveryFieldInsideTheBufferWhateverTheBytes) {
+// every format, one after another in the same buffer: every field must stay inside
+// the line it was cut from.
+TEST_F(PrepareLine, KeepsEveryFieldInsideTheLineWhateverTheBytes) {
     std::mt19937 random(46);
+    Lines lines;
     for (std::uint32_t format : {INPUT_COMMA, INPUT_TAB, INPUT_FIXED}) {
         const char favoured[] = {'"', ',', ' ', 'a', '"', format == INPUT_TAB ? '\t' : ',', ' ', 'a'};
         for (int n = 0; n < 100; ++n) {
@@ -281,14 +355,12 @@ TEST_F(PrepareLine, KeepsEveryFieldInsideTheBufferWhateverTheBytes) {
                 unsigned pick = random() % 128;
                 c = pick ? favoured[pick % 8] : static_cast<char>(random() % 255 + 1);
             }
-            fresh_state();
-            settings.structure_errors_allowed = true;
-            prepare(line, format);
-            for (unsigned i = 0; i < FIELD_COUNT; ++i) {
-                std::string_view value = field_view(i);
-                ASSERT_GE(value.data(), line_buffer());
-                ASSERT_LE(value.data() + value.size(), line_buffer() + LINE_BUFFER_SIZE - 1);
-            }
+            const Record& record = lines.prepare(line, format);
+            ASSERT_EQ(record.text, lines.input.buffer);
+            ASSERT_LE(record.length, MAX_READ_CHARS);
+            for (unsigned i = 0; i < FIELD_COUNT; ++i)
+                ASSERT_LE(std::size_t{record.fields[i].offset} + record.fields[i].length, record.length)
+                    << "format " << format << ", field index " << i;
         }
     }
 }

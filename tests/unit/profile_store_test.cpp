@@ -5,7 +5,6 @@
 
 #include "profile/profile_store.h"
 #include "unit/scratch_dir.h"
-#include "unit/support.h"
 
 namespace kavlo {
 namespace {
@@ -52,31 +51,65 @@ const SetCase set_cases[] = {
      "[S]\r\nn=1\r\nj=2\r\nk=" + LONG_PIECE + "\r\n\r\n"},
 };
 
+// Nothing of one operation's file is left for the next: a key set in a new file
+// afterwards is all that file holds.
+void expect_nothing_carried_over() {
+    EXPECT_EQ(profile_set("Fresh", "k", "1", "fresh.INF"), 1u);
+    EXPECT_EQ(ScratchDir::read("fresh.INF"), "[Fresh]\r\nk=1\r\n\r\n");
+    std::filesystem::remove("fresh.INF");
+}
+
 TEST(ProfileStore, SetRewritesTheFileAsExpected) {
     for (const SetCase& c : set_cases) {
         SCOPED_TRACE(c.what);
-        test::fresh_state();
         ScratchDir dir("profile");
         if (c.before != NO_FILE) ScratchDir::write("x.INF", c.before);
         EXPECT_EQ(profile_set(c.section, c.key, c.value, "x.INF"), 1u);
         EXPECT_EQ(ScratchDir::read("x.INF"), c.after);
-        EXPECT_TRUE(profile_store.sections.empty());
+        expect_nothing_carried_over();
     }
 }
 
 TEST(ProfileStore, LoadCreatesAMissingFileEmpty) {
-    test::fresh_state();
     ScratchDir dir("profile");
-    profile_load("new.ctl");
-    EXPECT_TRUE(profile_store.sections.empty());
+    ProfileStore store;
+    EXPECT_EQ(store.load("new.ctl"), 1u);
+    EXPECT_TRUE(store.sections.empty());
     EXPECT_TRUE(std::filesystem::exists("new.ctl"));
     EXPECT_EQ(ScratchDir::read("new.ctl"), "");
 }
 
+// A store read from a file holds it front first; saved, it is the file reversed;
+// cleared, it holds nothing and saves an empty file.
+TEST(ProfileStore, LoadSaveAndClearAStoreOfItsOwn) {
+    ScratchDir dir("profile");
+    ScratchDir::write("s.ctl", "[A]\na=1\nb=2\n[B]\nc=3\n");
+    ProfileStore store;
+    store.load("s.ctl");
+    ASSERT_EQ(store.sections.size(), 2u);
+    EXPECT_EQ(store.sections[0].name, "B");
+    ASSERT_EQ(store.sections[1].entries.size(), 2u);
+    EXPECT_EQ(store.sections[1].entries[0].key, "b");
+    EXPECT_EQ(store.sections[1].entries[1].value, "1");
+    EXPECT_EQ(store.save("t.ctl"), 1u);
+    EXPECT_EQ(ScratchDir::read("t.ctl"), "[B]\r\nc=3\r\n\r\n[A]\r\nb=2\r\na=1\r\n\r\n");
+    EXPECT_EQ(store.clear(), 1u);
+    EXPECT_TRUE(store.sections.empty());
+    store.save("t.ctl");
+    EXPECT_EQ(ScratchDir::read("t.ctl"), "");
+    EXPECT_EQ(ScratchDir::read("s.ctl"), "[A]\na=1\nb=2\n[B]\nc=3\n");
+}
+
 TEST(ProfileStore, AnEmptyFileNameIsNeverWritten) {
-    test::fresh_state();
     ScratchDir dir("profile");
     EXPECT_EQ(profile_set("Main", "ExitCode", "1", ""), 1u);
+    char out[32] = "z";
+    EXPECT_EQ(profile_get("Main", "ExitCode", out, ""), 0u);
+    EXPECT_STREQ(out, "");
+    ProfileStore store;
+    store.load("");
+    store.sections.push_back(ProfileSection{"Main", {{"ExitCode", "1"}}});
+    EXPECT_EQ(store.save(""), 1u);
     EXPECT_TRUE(std::filesystem::is_empty(dir.root()));
 }
 
@@ -89,7 +122,6 @@ struct GetCase {
 };
 
 TEST(ProfileStore, GetCopiesAtMost31Characters) {
-    test::fresh_state();
     ScratchDir dir("profile");
     ScratchDir::write("c.ctl",
                       "[Control]\r\nOld=stale\r\n[Control]\r\nLong=" + std::string(40, 'L') +
@@ -109,7 +141,7 @@ TEST(ProfileStore, GetCopiesAtMost31Characters) {
         std::memset(out, 'z', sizeof out);
         EXPECT_EQ(profile_get(c.section, c.key, out, "c.ctl"), c.length);
         EXPECT_STREQ(out, c.value);
-        EXPECT_TRUE(profile_store.sections.empty());
+        expect_nothing_carried_over();
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <utility>
@@ -9,10 +10,10 @@
 #include "input/field_table.h"
 #include "refdata/reference_lists.h"
 #include "refdata/rule_texts.h"
+#include "common/faults.h"
+#include "common/settings.h"
+#include "refdata/code_set.h"
 #include "refdata/string_pool.h"
-#include "run/fatal.h"
-#include "run/settings.h"
-#include "run/setup.h"
 #include "unit/scratch_dir.h"
 #include "unit/support.h"
 
@@ -29,10 +30,10 @@ std::vector<std::string> entries_of(const StringList& list) {
     return std::vector<std::string>(list.items, list.items + list.count);
 }
 
-// Runs a loader with its console output captured; returns the exit status it ended
-// the run with, or 1000 when it returned.
+// Runs a loader with its console output captured; gives the internal error it
+// raised, or 1000 when it returned.
 struct Captured {
-    int status = 1000;
+    std::uint32_t status = 1000;
     std::string out;
     std::string err;
 };
@@ -44,8 +45,8 @@ Captured capture(Load load) {
     CaptureStderr();
     try {
         load();
-    } catch (const RunExit& exit) {
-        result.status = exit.status;
+    } catch (const InternalErrorRaised& error) {
+        result.status = error.number;
     }
     result.out = GetCapturedStdout();
     result.err = GetCapturedStderr();
@@ -67,28 +68,31 @@ TEST(StringList, GrowsByTheStepAndCountsEachGrowth) {
     };
     for (const GrowthCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "step " << c.step << ", " << c.appended << " entries");
-        test::fresh_state();
-        settings.allocation_step = c.step;
+        test::Kit kit;
+        kit.settings.allocation_step = c.step;
         StringList list;
-        for (unsigned i = 0; i < c.appended; ++i) EXPECT_EQ(list_append(list, std::to_string(i % 10).c_str()), 1);
+        LoadCounters counters;
+        for (unsigned i = 0; i < c.appended; ++i)
+            EXPECT_EQ(kit.refs.pool.list_append(list, std::to_string(i % 10), counters), 1);
         EXPECT_EQ(list.capacity, c.capacity);
-        EXPECT_EQ(load_counters.reallocations, c.reallocations);
-        EXPECT_EQ(load_counters.entries, c.appended);
-        EXPECT_EQ(load_counters.bytes, c.appended * 5);  // one character and 4 for its pointer
-        list_trim(list);
+        EXPECT_EQ(counters.reallocations, c.reallocations);
+        EXPECT_EQ(counters.entries, c.appended);
+        EXPECT_EQ(counters.bytes, c.appended * 5);  // one character and 4 for its pointer
+        kit.refs.pool.list_trim(list);
         EXPECT_EQ(list.capacity, c.appended);
         EXPECT_STREQ(list.items[c.appended - 1], std::to_string((c.appended - 1) % 10).c_str());
     }
 }
 
 TEST(StringPool, AStringThatWouldExactlyFillTheBlockStartsANewOne) {
-    test::fresh_state();
-    settings.allocation_step = 8;
-    char* first = stralloc("abc");
-    EXPECT_EQ(stralloc("de"), first + 4);       // 4 + 3 < 8: same block
-    char* full = stralloc("f");                 // 7 + 2 >= 8: new block
+    test::Kit kit;
+    kit.settings.allocation_step = 8;
+    StringPool& pool = kit.refs.pool;
+    char* first = pool.stralloc("abc");
+    EXPECT_EQ(pool.stralloc("de"), first + 4);  // 4 + 3 < 8: same block
+    char* full = pool.stralloc("f");            // 7 + 2 >= 8: new block
     EXPECT_NE(full, first + 7);
-    char* next = stralloc("ghijk");             // 2 + 6 == 8: new block again
+    char* next = pool.stralloc("ghijk");        // 2 + 6 == 8: new block again
     EXPECT_NE(next, full + 2);
     EXPECT_STREQ(first, "abc");
     EXPECT_STREQ(full, "f");
@@ -98,39 +102,53 @@ TEST(StringPool, AStringThatWouldExactlyFillTheBlockStartsANewOne) {
 TEST(StringPool, StringsLargerThanTheStepGetABlockOfTheirOwn) {
     for (std::uint32_t step : {0u, 4u}) {
         SCOPED_TRACE(step);
-        test::fresh_state();
-        settings.allocation_step = step;
+        test::Kit kit;
+        kit.settings.allocation_step = step;
         StringList list;
+        LoadCounters counters;
         const char* texts[] = {"abc", "longer than the step", "x", "another long string"};
-        for (const char* text : texts) list_append(list, text);
+        for (const char* text : texts) kit.refs.pool.list_append(list, text, counters);
         EXPECT_EQ(entries_of(list), std::vector<std::string>(std::begin(texts), std::end(texts)));
     }
 }
 
 TEST(StringPool, DebugLevelNineEchoesEveryString) {
     for (std::uint32_t level : {8u, 9u}) {
-        test::fresh_state();
-        settings.debug_level = level;
-        Captured run = capture([] { stralloc("AB1"); });
+        test::Kit kit;
+        kit.settings.debug_level = level;
+        Captured run = capture([&] { kit.refs.pool.stralloc("AB1"); });
         EXPECT_EQ(run.out, level == 9 ? "stralloc: AB1\n" : "");
     }
 }
 
-TEST(LookupValidEntry, IsExactWholeStringEquality) {
-    test::fresh_state();
+// The set built from a list answers what a scan of the list answers.
+TEST(LookupValidEntry, IsExactWholeStringEqualityInTheListAndItsSet) {
+    test::Kit kit;
     StringList list;
-    for (const char* code : {"01", "X", "a b "}) list_append(list, code);
+    LoadCounters counters;
+    for (const char* code : {"01", "X", "a b ", "01"}) kit.refs.pool.list_append(list, code, counters);
+    CodeSet set;
+    set.build(list);
     const std::pair<const char*, int> cases[] = {
         {"01", 1}, {"0", 0}, {"010", 0}, {"X", 1}, {"x", 0}, {"a b ", 1}, {"a b", 0}, {"", 0},
     };
-    for (const auto& [value, found] : cases) EXPECT_EQ(lookup_valid_entry(list, value), found) << value;
-    list_append(list, "");
+    for (const auto& [value, found] : cases) {
+        EXPECT_EQ(lookup_valid_entry(list, value), found) << value;
+        EXPECT_EQ(set.contains(value), found == 1) << value;
+    }
+    kit.refs.pool.list_append(list, "", counters);
+    set.build(list);
     EXPECT_EQ(lookup_valid_entry(list, ""), 1);
+    EXPECT_TRUE(set.contains(""));
     EXPECT_EQ(lookup_valid_entry(StringList{}, ""), 0);
+    CodeSet none;
+    none.build(StringList{});
+    EXPECT_TRUE(none.empty());
+    EXPECT_FALSE(none.contains(""));
+    EXPECT_FALSE(none.contains("01"));
 }
 
 TEST(FieldIndexByName, MatchesTheWholeNameExactly) {
-    test::fresh_state();
     const std::pair<const char*, unsigned> cases[] = {
         {"METHOD", METHOD}, {"SIC2007", SIC2007}, {"RECID", RECID}, {"method", 0}, {"METHO", 0}, {"METHODS", 0}, {"", 0},
     };
@@ -141,8 +159,10 @@ TEST(FieldIndexByName, MatchesTheWholeNameExactly) {
 
 class ListFiles : public testing::Test {
 protected:
-    void SetUp() override { test::fresh_state(); }
     ScratchDir dir{"refdata"};
+    test::Kit kit;
+    Settings& settings = kit.settings;
+    ReferenceData& refs = kit.refs;
 };
 
 TEST_F(ListFiles, ValidEntriesSkipShortAndMalformedLines) {
@@ -156,12 +176,16 @@ TEST_F(ListFiles, ValidEntriesSkipShortAndMalformedLines) {
                       "METHOD,\"4\"x,misplaced quote\n"
                       "method,5,names are case-sensitive\n"
                       "Abbrev,Code,Desc");
-    Captured run = capture(load_valid_entries);
-    EXPECT_EQ(run.status, 1000);
-    EXPECT_EQ(entries_of(field_table[METHOD].valid_entries), (std::vector<std::string>{"1", "2"}));
-    EXPECT_EQ(entries_of(field_table[INSTID].valid_entries), (std::vector<std::string>{"12,3"}));
-    EXPECT_EQ(entries_of(field_table[RECID].valid_entries), (std::vector<std::string>{"Z", "5", "Code"}));
-    EXPECT_EQ(field_table[METHOD].valid_entries.capacity, 2u);
+    Captured run = capture([&] { load_valid_entries(refs, settings); });
+    EXPECT_EQ(run.status, 1000u);
+    EXPECT_EQ(entries_of(refs.valid_entries[METHOD]), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(entries_of(refs.valid_entries[INSTID]), (std::vector<std::string>{"12,3"}));
+    EXPECT_EQ(entries_of(refs.valid_entries[RECID]), (std::vector<std::string>{"Z", "5", "Code"}));
+    EXPECT_EQ(refs.valid_entries[METHOD].capacity, 2u);
+    EXPECT_TRUE(refs.valid_sets[METHOD].contains("2"));
+    EXPECT_FALSE(refs.valid_sets[METHOD].contains("3"));
+    EXPECT_TRUE(refs.valid_sets[INSTID].contains("12,3"));
+    EXPECT_TRUE(refs.valid_sets[SIC].empty());
     EXPECT_EQ(run.out,
               "Loading Valid Entries\n"
               "Finished Reading 6 Valid Entries.\n"
@@ -171,33 +195,36 @@ TEST_F(ListFiles, ValidEntriesSkipShortAndMalformedLines) {
 TEST_F(ListFiles, CountersCoverOneFileEachAndAutomatedModeIsSilent) {
     ScratchDir::write("postcode.csv", "PC,AB1,a\nPC,M1,b\n");
     ScratchDir::write("subjcode.csv", "SUBJ,100100,s\n");
-    Captured run = capture([] {
-        load_postcodes();
-        load_subject_codes();
+    Captured run = capture([&] {
+        load_postcodes(refs, settings);
+        load_subject_codes(refs, settings);
     });
     EXPECT_EQ(run.out,
               "Loading POSTCODEs\n"
               "Finished Reading 2 POSTCODEs.\nPOSTCODEs need 13 bytes of memory. 0 Reallocations were made\n\n"
               "Loading SUBJCODEs\n"
               "Finished Reading 1 SUBJCODEs.\nSUBJCODEs need 10 bytes of memory. 0 Reallocations were made\n\n");
-    EXPECT_EQ(entries_of(postcode_list), (std::vector<std::string>{"AB1", "M1"}));
-    EXPECT_EQ(entries_of(subject_code_list), (std::vector<std::string>{"100100"}));
+    EXPECT_EQ(entries_of(refs.postcodes), (std::vector<std::string>{"AB1", "M1"}));
+    EXPECT_EQ(entries_of(refs.subject_codes), (std::vector<std::string>{"100100"}));
+    EXPECT_TRUE(refs.postcode_set.contains("M1"));
+    EXPECT_TRUE(refs.subject_set.contains("100100"));
 
-    test::fresh_state();
-    settings.automated = true;
-    run = capture(load_postcodes);
+    test::Kit automated;
+    automated.settings.automated = true;
+    run = capture([&] { load_postcodes(automated.refs, automated.settings); });
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(postcode_list.count, 2u);
+    EXPECT_EQ(automated.refs.postcodes.count, 2u);
 }
 
 TEST_F(ListFiles, AnEmptyFileLoadsNothing) {
     ScratchDir::write("postcode.csv", "");
-    Captured run = capture(load_postcodes);
+    Captured run = capture([&] { load_postcodes(refs, settings); });
     EXPECT_EQ(run.out,
               "Loading POSTCODEs\n"
               "Finished Reading 0 POSTCODEs.\nPOSTCODEs need 0 bytes of memory. 0 Reallocations were made\n\n");
-    EXPECT_EQ(postcode_list.count, 0u);
-    EXPECT_EQ(lookup_valid_entry(postcode_list, ""), 0);
+    EXPECT_EQ(refs.postcodes.count, 0u);
+    EXPECT_EQ(lookup_valid_entry(refs.postcodes, ""), 0);
+    EXPECT_FALSE(refs.postcode_set.contains(""));
 }
 
 struct PlaceCase {
@@ -218,28 +245,28 @@ TEST_F(ListFiles, PostcodesAreLookedForHereThenInTheReferenceDirectory) {
     };
     for (const PlaceCase& c : cases) {
         SCOPED_TRACE(c.what);
-        test::fresh_state();
+        test::Kit place;
         std::filesystem::current_path(dir.root());
         std::filesystem::remove_all("work");
         std::filesystem::remove("postcode.csv");
         std::filesystem::create_directory("work");
         for (const auto& [name, bytes] : c.files) ScratchDir::write(name, bytes);
         std::filesystem::current_path("work");
-        settings.reference_dir = c.reference_dir;
-        Captured run = capture(load_postcodes);
+        place.settings.reference_dir = c.reference_dir;
+        Captured run = capture([&] { load_postcodes(place.refs, place.settings); });
         if (c.found) {
-            EXPECT_EQ(run.status, 1000);
-            EXPECT_EQ(entries_of(postcode_list), std::vector<std::string>{c.found});
+            EXPECT_EQ(run.status, 1000u);
+            EXPECT_EQ(entries_of(place.refs.postcodes), std::vector<std::string>{c.found});
         } else {
-            EXPECT_EQ(run.status, -1);
-            EXPECT_EQ(run.err.substr(0, 25), "Can't open: postcode.csv\n");
+            EXPECT_EQ(run.status, IERR_FINPUT);
+            EXPECT_EQ(run.err, "Can't open: postcode.csv\n");
         }
     }
 }
 
 TEST_F(ListFiles, MissingFilesEndTheRunQuietlyInAutomatedMode) {
     settings.automated = true;
-    Captured run = capture(load_subject_codes);
+    Captured run = capture([&] { load_subject_codes(refs, settings); });
     EXPECT_EQ(run.status, IERR_FINPUT);
     EXPECT_EQ(run.err.find("Can't open"), std::string::npos);
 }
@@ -250,21 +277,21 @@ TEST_F(ListFiles, ReferenceDataLoadsInItsOrder) {
     ScratchDir::write("05046va.csv", "METHOD,1,one\n");
 
     // Without the explanation setting 05046.bin is not needed.
-    Captured run = capture(load_reference_data);
-    EXPECT_EQ(run.status, 1000);
-    EXPECT_FALSE(rule_texts_loaded());
+    Captured run = capture([&] { load_reference_data(refs, settings); });
+    EXPECT_EQ(run.status, 1000u);
+    EXPECT_FALSE(refs.short_texts.loaded());
 
     // With it, a missing 05046.bin is reported even in automated mode.
-    test::fresh_state();
-    settings.explain = settings.automated = true;
-    run = capture(load_reference_data);
+    test::Kit automated;
+    automated.settings.explain = automated.settings.automated = true;
+    run = capture([&] { load_reference_data(automated.refs, automated.settings); });
     EXPECT_EQ(run.status, IERR_FINPUT);
-    EXPECT_EQ(run.err.substr(0, 22), "Can't open: 05046.bin\n");
+    EXPECT_EQ(run.err, "Can't open: 05046.bin\n");
 
-    test::fresh_state();
-    settings.explain = true;
+    test::Kit explained;
+    explained.settings.explain = true;
     ScratchDir::write("05046.bin", std::string("\0\0\0\1\0\0\x83\x05", 8) + std::string(32, 'T'));
-    run = capture(load_reference_data);
+    run = capture([&] { load_reference_data(explained.refs, explained.settings); });
     EXPECT_EQ(run.out,
               "Loading 1 Error Strings...Done reading 1 strings.\n\n"
               "Loading POSTCODEs\n"
@@ -273,8 +300,10 @@ TEST_F(ListFiles, ReferenceDataLoadsInItsOrder) {
               "Finished Reading 1 SUBJCODEs.\nSUBJCODEs need 10 bytes of memory. 0 Reallocations were made\n\n"
               "Loading Valid Entries\n"
               "Finished Reading 1 Valid Entries.\nValid Entries need 5 bytes of memory. 0 Reallocations were made\n\n");
-    EXPECT_EQ(std::string(rule_short_text(33541)), std::string(32, 'T'));
-    release_rule_texts();
+    EXPECT_TRUE(explained.refs.short_texts.loaded());
+    EXPECT_EQ(explained.refs.short_texts.text(33541, explained.settings), std::string(32, 'T'));
+    explained.refs.short_texts.release();
+    EXPECT_FALSE(explained.refs.short_texts.loaded());
 }
 
 // ---- 05046.bin
@@ -315,31 +344,35 @@ TEST_F(ListFiles, ShortTextIndex) {
         {"an absurd N indexes nothing", big_endian(0xFFFFFFFFu) + std::string(100, 'x'),
          "Loading 4294967295 Error Strings...Done reading 0 strings.\n\n", {{33326, "No error for 0000822e"}}},
         {"a file shorter than N itself", std::string("\0\1", 2), "", {{33326, "No error for 0000822e"}}},
+        {"a rule outside the collection's numbers", bin_bytes({{7, "Seven"}, {33326, "One"}}),
+         "Loading 2 Error Strings...Done reading 2 strings.\n\n",
+         {{7, "Seven"}, {33326, "One"}, {8, "No error for 00000008"}}},
     };
     for (const BinCase& c : cases) {
         SCOPED_TRACE(c.what);
-        test::fresh_state();
-        settings.explain = true;
+        Settings explain;
+        explain.explain = true;
+        ShortTexts texts;
         ScratchDir::write("05046.bin", c.bytes);
-        ASSERT_TRUE(open_rule_text_file("05046.bin"));
-        Captured run = capture(load_rule_texts);
+        ASSERT_TRUE(texts.open("05046.bin"));
+        Captured run = capture([&] { texts.load(explain); });
         EXPECT_EQ(run.out, c.out);
-        for (const auto& [rule, text] : c.lookups) EXPECT_EQ(rule_short_text(rule), text) << rule;
-        release_rule_texts();
+        for (const auto& [rule, text] : c.lookups) EXPECT_EQ(texts.text(rule, explain), text) << rule;
     }
 }
 
 TEST_F(ListFiles, ShortTextsFollowTheExplanationSettingAndMode) {
     ScratchDir::write("05046.bin", bin_bytes({{33326, "One"}}));
     settings.explain = true;
-    ASSERT_TRUE(open_rule_text_file("05046.bin"));
-    capture(load_rule_texts);
+    ShortTexts& texts = refs.short_texts;
+    ASSERT_TRUE(texts.open("05046.bin"));
+    capture([&] { texts.load(settings); });
     settings.automated = true;
-    EXPECT_STREQ(rule_short_text(33326), "One");
-    EXPECT_STREQ(rule_short_text(33327), "");
+    EXPECT_EQ(texts.text(33326, settings), "One");
+    EXPECT_EQ(texts.text(33327, settings), "");
     settings.explain = false;
-    EXPECT_STREQ(rule_short_text(33326), "");
-    release_rule_texts();
+    EXPECT_EQ(texts.text(33326, settings), "");
+    texts.release();
 }
 
 // ---- 05046rl.csv
@@ -360,7 +393,8 @@ TEST_F(ListFiles, LongTexts) {
                           "33333,F,S,-,\"After a line of exactly 1023\"\n"
                           "33330,F,S,-,\"The real 33330\"\n"
                           "33334,a,b,c,\"\n");
-    ASSERT_TRUE(run_files.long_texts.open("05046rl.csv"));
+    LongTexts& texts = refs.long_texts;
+    ASSERT_TRUE(texts.open("05046rl.csv"));
     const std::pair<std::uint32_t, std::string> cases[] = {
         {33326, "Commas, inside, the quotes"},
         {33327, "After the short line"},
@@ -373,9 +407,13 @@ TEST_F(ListFiles, LongTexts) {
         {33541, "Long Error Message not found for Rule 33541"},
         {33326, "Commas, inside, the quotes"},
     };
-    for (const auto& [rule, text] : cases) EXPECT_EQ(rule_long_text(rule), text) << rule;
-    run_files.long_texts.close();
-    EXPECT_STREQ(rule_long_text(33326), "Long Error Message not found for Rule 33326");
+    for (const auto& [rule, text] : cases) EXPECT_EQ(texts.text(rule), text) << rule;
+
+    // Without the file every rule has the fallback.
+    LongTexts missing;
+    EXPECT_FALSE(missing.open("missing.csv"));
+    EXPECT_EQ(missing.text(33326), "Long Error Message not found for Rule 33326");
+    EXPECT_EQ(LongTexts().text(4294967295u), "Long Error Message not found for Rule 4294967295");
 }
 
 }  // namespace

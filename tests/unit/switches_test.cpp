@@ -4,91 +4,100 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/rule_protocol.h"
+#include "common/faults.h"
+#include "common/settings.h"
 #include "input/field_table.h"
 #include "run/driver.h"
 #include "run/fatal.h"
 #include "run/finish.h"
-#include "run/settings.h"
 #include "run/switches.h"
 
 namespace kavlo {
 namespace {
 
-struct Outcome {
-    bool ended = false;  // read_switches ended the run
-    int status = 0;
+struct SwitchResult {
+    bool ended = false;  // read_switches raised an internal error
+    int status = 0;      // the exit status the run reports it with
     std::string err;
+    Settings settings;
 };
 
-Outcome read(std::vector<std::string> args) {
-    reset_run();
-    run_state.program_name = "kv";
+// The switches read into a fresh run's settings; an internal error is reported as
+// the run driver reports it.
+SwitchResult read(std::vector<std::string> args) {
+    auto run = std::make_unique<Run>();
+    run->program_name = "kv";
     args.insert(args.begin(), "kv");
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    Outcome outcome;
+    SwitchResult result;
     testing::internal::CaptureStderr();
     try {
-        read_switches(static_cast<int>(args.size()), argv.data());
-    } catch (const RunExit& exit) {
-        outcome.ended = true;
-        outcome.status = exit.status;
+        read_switches(run->settings, run->program_name, static_cast<int>(args.size()), argv.data());
+    } catch (const InternalErrorRaised& error) {
+        result.ended = true;
+        result.status = report_internal_error(*run, error.number);
     }
-    outcome.err = testing::internal::GetCapturedStderr();
-    return outcome;
+    result.err = testing::internal::GetCapturedStderr();
+    result.settings = run->settings;
+    return result;
 }
+
+using S = const Settings&;
 
 struct Accepted {
     std::vector<std::string> args;
-    std::function<bool()> holds;
+    std::function<bool(S)> holds;
     const char* what;
 };
 
 TEST(Switches, SetWhatEachSwitchSays) {
     const std::string long_name(600, 'n');
     const Accepted cases[] = {
-        {{"d.csv"}, [] { return settings.data_file == "d.csv" && settings.error_limit == 1000 &&
-                                settings.warning_level == 10 && settings.input_format == INPUT_COMMA &&
-                                settings.reference_dir == "../"; }, "defaults"},
-        {{"-E5"}, [] { return settings.error_limit == 5; }, "capital letter"},
-        {{"-e"}, [] { return settings.error_limit == 0; }, "no digits read as 0"},
-        {{"-e \t+7x"}, [] { return settings.error_limit == 7; }, "blanks, sign, trailing text"},
-        {{"-e-1"}, [] { return settings.error_limit == 4294967295u; }, "negative kept as u32"},
-        {{"-w"}, [] { return settings.warning_level == 0; }, "-w alone"},
-        {{"-a64", "-d2", "-s99"}, [] { return settings.allocation_step == 64 && settings.debug_level == 2; }, "-a -d -s"},
-        {{"-TF"}, [] { return settings.input_format == INPUT_FIXED; }, "-TF"},
-        {{"-tT"}, [] { return settings.input_format == INPUT_TAB; }, "-tT"},
-        {{"-tf", "-tc"}, [] { return settings.input_format == INPUT_COMMA; }, "later switch wins"},
-        {{"-ut", "-x", "-v", "-h", "-r"}, [] { return settings.output_format == OUTPUT_UT && settings.explain &&
-                                                      settings.verbose && settings.database_format && settings.raw; }, "-ut keeps output switches"},
-        {{"-x", "-v", "-h", "-r", "-uc"}, [] { return settings.output_format == OUTPUT_COMMA_TEXT && !settings.explain &&
-                                                      !settings.verbose && !settings.database_format && !settings.raw; }, "-uc after them"},
-        {{"-UF", "-x", "-v"}, [] { return settings.output_format == OUTPUT_FIXED_TEXT && !settings.explain &&
-                                          !settings.verbose; }, "-uf before them"},
-        {{"-f12"}, [] { return settings.automated && settings.batch_number == 12; }, "-f with a number"},
-        {{"-F"}, [] { return settings.automated && settings.batch_number == 0; }, "-f alone"},
-        {{"-g6", "-L5", "-g12"}, [] { return settings.country[6] && settings.country[5] && settings.country[1] &&
-                                             !settings.country[2]; }, "countries"},
-        {{"-i1", "-I65", "-i1"}, [] { return field_table[0].skip && field_table[64].skip && !field_table[1].skip; }, "-i accumulates"},
-        {{"-j33332", "-J33333"}, [] { return rule_ignored(33332) && rule_ignored(33333) && !rule_ignored(33334); }, "-j accumulates"},
-        {{"-b", "-c", "-n", "-q", "-y", "-z"}, [] { return settings.wait_for_key && settings.control_file &&
-                                                          settings.only_marked && settings.quiet &&
-                                                          settings.structure_errors_allowed && settings.no_validation; }, "flags"},
-        {{"-o" + long_name, "-p" + long_name + "/", long_name}, [&] {
-             return settings.record_output == long_name && settings.reference_dir == long_name + "/" &&
-                    settings.data_file == long_name; }, "long names kept whole"},
-        {{"", "-ofile"}, [] { return settings.data_file.empty() && settings.record_output == "file"; }, "empty name"},
+        {{"d.csv"}, [](S s) { return s.data_file == "d.csv" && s.error_limit == 1000 &&
+                                     s.warning_level == 10 && s.input_format == INPUT_COMMA &&
+                                     s.reference_dir == "../" && s.ignored_count == 0 &&
+                                     !s.marked[0] && !s.marked[64]; }, "defaults"},
+        {{"-E5"}, [](S s) { return s.error_limit == 5; }, "capital letter"},
+        {{"-e"}, [](S s) { return s.error_limit == 0; }, "no digits read as 0"},
+        {{"-e \t+7x"}, [](S s) { return s.error_limit == 7; }, "blanks, sign, trailing text"},
+        {{"-e-1"}, [](S s) { return s.error_limit == 4294967295u; }, "negative kept as u32"},
+        {{"-w"}, [](S s) { return s.warning_level == 0; }, "-w alone"},
+        {{"-a64", "-d2", "-s99"}, [](S s) { return s.allocation_step == 64 && s.debug_level == 2; }, "-a -d -s"},
+        {{"-TF"}, [](S s) { return s.input_format == INPUT_FIXED; }, "-TF"},
+        {{"-tT"}, [](S s) { return s.input_format == INPUT_TAB; }, "-tT"},
+        {{"-tf", "-tc"}, [](S s) { return s.input_format == INPUT_COMMA; }, "later switch wins"},
+        {{"-ut", "-x", "-v", "-h", "-r"}, [](S s) { return s.output_format == OUTPUT_UT && s.explain &&
+                                                      s.verbose && s.database_format && s.raw; }, "-ut keeps output switches"},
+        {{"-x", "-v", "-h", "-r", "-uc"}, [](S s) { return s.output_format == OUTPUT_COMMA_TEXT && !s.explain &&
+                                                      !s.verbose && !s.database_format && !s.raw; }, "-uc after them"},
+        {{"-UF", "-x", "-v"}, [](S s) { return s.output_format == OUTPUT_FIXED_TEXT && !s.explain &&
+                                          !s.verbose; }, "-uf before them"},
+        {{"-f12"}, [](S s) { return s.automated && s.batch_number == 12; }, "-f with a number"},
+        {{"-F"}, [](S s) { return s.automated && s.batch_number == 0; }, "-f alone"},
+        {{"-g6", "-L5", "-g12"}, [](S s) { return s.country[6] && s.country[5] && s.country[1] &&
+                                             !s.country[2]; }, "countries"},
+        {{"-i1", "-I65", "-i1"}, [](S s) { return s.marked[0] && s.marked[64] && !s.marked[1]; }, "-i accumulates"},
+        {{"-j33332", "-J33333"}, [](S s) { return s.rule_ignored(33332) && s.rule_ignored(33333) &&
+                                                  !s.rule_ignored(33334); }, "-j accumulates"},
+        {{"-b", "-c", "-n", "-q", "-y", "-z"}, [](S s) { return s.wait_for_key && s.control_file &&
+                                                          s.only_marked && s.quiet &&
+                                                          s.structure_errors_allowed && s.no_validation; }, "flags"},
+        {{"-o" + long_name, "-p" + long_name + "/", long_name}, [&](S s) {
+             return s.record_output == long_name && s.reference_dir == long_name + "/" &&
+                    s.data_file == long_name; }, "long names kept whole"},
+        {{"", "-ofile"}, [](S s) { return s.data_file.empty() && s.record_output == "file"; }, "empty name"},
     };
     for (const Accepted& c : cases) {
-        Outcome outcome = read(c.args);
+        SwitchResult outcome = read(c.args);
         EXPECT_FALSE(outcome.ended) << c.what << ": " << outcome.err;
         EXPECT_EQ(outcome.err, "") << c.what;
-        EXPECT_TRUE(c.holds()) << c.what;
+        EXPECT_TRUE(c.holds(outcome.settings)) << c.what;
     }
 }
 
@@ -123,7 +132,7 @@ TEST(Switches, RefuseMalformedLinesWithTheirInternalError) {
         {{"-f1", "-i99"}, 3, "00000000" + hashes + "3      ####   #\n"},
     };
     for (const Refused& c : cases) {
-        Outcome outcome = read(c.args);
+        SwitchResult outcome = read(c.args);
         EXPECT_TRUE(outcome.ended) << c.args.front();
         EXPECT_EQ(outcome.status, c.status) << c.args.front();
         EXPECT_EQ(outcome.err, c.err) << c.args.front();
@@ -133,18 +142,19 @@ TEST(Switches, RefuseMalformedLinesWithTheirInternalError) {
 TEST(Switches, IgnoreListHoldsSixtyFourRules) {
     std::vector<std::string> args;
     for (unsigned i = 0; i < MAX_IGNORED_RULES; ++i) args.push_back("-j" + std::to_string(33300 + i));
-    Outcome full = read(args);
+    SwitchResult full = read(args);
     EXPECT_FALSE(full.ended);
-    EXPECT_TRUE(rule_ignored(33363));
+    EXPECT_TRUE(full.settings.rule_ignored(33363));
+    EXPECT_EQ(full.settings.ignored_count, MAX_IGNORED_RULES);
 
     args.push_back("-j33400");
-    Outcome over = read(args);
+    SwitchResult over = read(args);
     EXPECT_EQ(over.status, -1);
     EXPECT_EQ(over.err, "Too many rules to ignore.kv- Internal Error: #3\n");
 }
 
 TEST(Switches, NoArgumentsWriteTheUsageTextOnly) {
-    Outcome outcome = read({});
+    SwitchResult outcome = read({});
     EXPECT_EQ(outcome.status, -1);
     EXPECT_EQ(outcome.err.rfind("KAVLO Record Validation Program. \nValidation Rules Version 1.4\n", 0), 0u);
     EXPECT_NE(outcome.err.find("Usage: kv <filename> [switches]\n\nSwitches are:\n"), std::string::npos);
@@ -156,6 +166,8 @@ TEST(Switches, NoArgumentsWriteTheUsageTextOnly) {
 TEST(FatalPaths, InternalErrorsHaveTheirNames) {
     const char* names[] = {"IERR_USAGE", "IERR_MINPUT", "IERR_SWITCH", "IERR_FINPUT", "IERR_FOUTPUT", "IERR_MEMORY"};
     for (std::uint32_t n = 1; n <= 6; ++n) EXPECT_STREQ(internal_error_name(n), names[n - 1]);
+    EXPECT_STREQ(internal_error_name(0), "");
+    EXPECT_STREQ(internal_error_name(7), "");
 }
 
 TEST(FatalPaths, StructureErrorValueIsOneLine) {

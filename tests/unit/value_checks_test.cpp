@@ -7,33 +7,25 @@
 #include <string_view>
 
 #include "checks/value_checks.h"
-#include "input/line.h"
-#include "refdata/reference_lists.h"
+#include "input/field_table.h"
+#include "refdata/code_set.h"
 #include "refdata/string_pool.h"
 #include "unit/support.h"
 
 namespace kavlo {
 namespace {
 
-// Makes text the value of one field of a comma-separated line, without the
-// splitters: the line holds that value alone, NUL-terminated.
-void put_value(unsigned index, std::string_view text) {
-    settings.input_format = INPUT_COMMA;
-    clear_line_buffer();
-    std::memcpy(line_buffer(), text.data(), text.size());
-    field_table[index].position = 0;
-}
-
-// Puts the value into the field under validation.
-void put_own_value(unsigned index, std::string_view text) {
-    put_value(index, text);
-    current_field_index = index;
-}
-
-class ValueChecks : public ::testing::Test {
-protected:
-    void SetUp() override { test::fresh_state(); }
+// The field's value in the fixture record as the rules read it: whole (`value`) or
+// at the field's declared width (`raw`), through the real line preparation.
+struct FieldText {
+    FieldText(unsigned index, const std::string& text)
+        : line(test::csv_record({{index, text}})), value(line.value(index)), raw(line.value_at_width(index)) {}
+    test::Line line;
+    std::string_view value;
+    std::string_view raw;
 };
+
+class ValueChecks : public ::testing::Test {};
 
 TEST_F(ValueChecks, MatchPattern) {
     struct Case { const char* pattern; const char* value; int expected; };
@@ -83,8 +75,7 @@ TEST_F(ValueChecks, NumericRangeWantsTheFullWidthInDigits) {
         {SALARY, "999999", 0, 4294967295u, 1},
     };
     for (const Case& c : cases) {
-        put_value(c.field, c.value);
-        EXPECT_EQ(check_numeric_range(c.field, c.low, c.high), c.expected)
+        EXPECT_EQ(check_numeric_range(c.value, field_table[c.field].length, c.low, c.high), c.expected)
             << field_table[c.field].name << " <" << c.value << ">";
     }
 }
@@ -104,13 +95,17 @@ TEST_F(ValueChecks, FreeTextIsOneToSixtyPrintableBytes) {
         {INSTID, "longer than four", 1},  // 60 whatever the declared width
     };
     for (const Case& c : cases) {
-        put_own_value(c.field, c.value);
-        EXPECT_EQ(check_free_text(), c.expected) << "<" << c.value << ">";
+        const FieldText text(c.field, c.value);
+        ASSERT_EQ(text.value, c.value);
+        EXPECT_EQ(check_free_text(text.value), c.expected) << "<" << c.value << ">";
     }
 }
 
 TEST_F(ValueChecks, PostcodeLooksAtTheFirstEightCharactersOnly) {
-    for (const char* code : {"AB1", "A1", "BT1"}) list_append(postcode_list, code);
+    test::Kit kit;
+    LoadCounters counters;
+    for (const char* code : {"AB1", "A1", "BT1"}) kit.refs.pool.list_append(kit.refs.postcodes, code, counters);
+    kit.refs.postcode_set.build(kit.refs.postcodes);
     struct Case { const char* value; int expected; };
     const Case cases[] = {
         {"AB1", 1},
@@ -131,9 +126,11 @@ TEST_F(ValueChecks, PostcodeLooksAtTheFirstEightCharactersOnly) {
         {"", 0},
     };
     for (const Case& c : cases) {
-        put_own_value(LOCEMP, c.value);
-        EXPECT_EQ(check_postcode(), c.expected) << "<" << c.value << ">";
+        const FieldText text(LOCEMP, c.value);
+        EXPECT_EQ(check_postcode(text.raw, kit.refs.postcode_set), c.expected) << "<" << c.value << ">";
     }
+    // Longer than eight characters: only a caller that forgot the width gives one.
+    EXPECT_EQ(check_postcode("A1 2BC   ", kit.refs.postcode_set), 0);
 }
 
 TEST_F(ValueChecks, LrnidCheckDigit) {
@@ -151,8 +148,8 @@ TEST_F(ValueChecks, LrnidCheckDigit) {
         {"", 0},
     };
     for (const Case& c : cases) {
-        put_own_value(LRNID, c.value);
-        EXPECT_EQ(check_lrnid_digit(), c.expected) << "<" << c.value << ">";
+        const FieldText text(LRNID, c.value);
+        EXPECT_EQ(check_lrnid_digit(text.raw, field_table[LRNID].length), c.expected) << "<" << c.value << ">";
     }
 }
 
@@ -178,9 +175,8 @@ TEST_F(ValueChecks, ParseDate) {
         {"", 0, {}},
     };
     for (const Case& c : cases) {
-        put_value(EMPNAME, c.value);
         Date date{-1, -1, -1};
-        EXPECT_EQ(parse_date(EMPNAME, &date), c.expected) << c.value;
+        EXPECT_EQ(parse_date(c.value, &date), c.expected) << c.value;
         if (c.expected == 0) continue;
         EXPECT_EQ(date.year, c.date.year) << c.value;
         EXPECT_EQ(date.month, c.date.month) << c.value;
@@ -190,15 +186,15 @@ TEST_F(ValueChecks, ParseDate) {
 
 TEST_F(ValueChecks, ParseDateClearsTheRecordOnlyForADateShapedValue) {
     Date date{1, 2, 3};
-    put_value(EMPNAME, "31/04/2009");
-    EXPECT_EQ(parse_date(EMPNAME, &date), 0);
+    EXPECT_EQ(parse_date("31/04/2009", &date), 0);
     EXPECT_EQ(date.year + date.month + date.day, 0);
 
     date = {1, 2, 3};
-    put_value(EMPNAME, "someday");
-    EXPECT_EQ(parse_date(EMPNAME, &date), 0);
+    EXPECT_EQ(parse_date("someday", &date), 0);
     EXPECT_EQ(date.day, 3);
-    EXPECT_EQ(parse_date(EMPNAME, nullptr), 0);
+    EXPECT_EQ(parse_date("someday", nullptr), 0);
+    EXPECT_EQ(parse_date("31/04/2009", nullptr), 0);
+    EXPECT_EQ(parse_date("29/02/2000", nullptr), 1);
 }
 
 TEST_F(ValueChecks, FormatDate) {
@@ -209,10 +205,7 @@ TEST_F(ValueChecks, FormatDate) {
         {"99/99/9999", "99/99/9999"},
         {"31/04/2009", ""},
     };
-    for (const Case& c : cases) {
-        put_value(EMPNAME, c.value);
-        EXPECT_STREQ(format_date(EMPNAME), c.text) << c.value;
-    }
+    for (const Case& c : cases) EXPECT_STREQ(format_date(c.value).text, c.text) << c.value;
 }
 
 TEST_F(ValueChecks, LeapYears) {
