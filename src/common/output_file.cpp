@@ -101,33 +101,6 @@ void OutputFile::keep(char* end) {
     used_ = static_cast<std::size_t>(end - buffer_.get());
 }
 
-void OutputFile::put_number(std::uint64_t value, unsigned width) {
-    char digits[24];
-    std::size_t n = 0;
-    do {
-        digits[sizeof digits - 1 - n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    if (n < width) put_repeated('0', width - n);
-    put_bytes(digits + sizeof digits - n, n);
-}
-
-void OutputFile::put_repeated(char c, std::size_t count) {
-    static constexpr std::size_t RUN = 64;
-    if (count <= BUFFER_SIZE - used_ && stream_ != nullptr) {
-        std::memset(buffer_.get() + used_, c, count);
-        used_ += count;
-        return;
-    }
-    char run[RUN];
-    std::memset(run, c, sizeof run);
-    while (count > 0) {
-        std::size_t n = count < sizeof run ? count : sizeof run;
-        put_bytes(run, n);
-        count -= n;
-    }
-}
-
 void LineBuilder::spill(std::size_t n) {
     out_.keep(p_);
     const std::size_t room = n > ROOM ? n : ROOM;

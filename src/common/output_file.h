@@ -4,9 +4,9 @@
 // stream would do on the collection's home platform. A console stream (standard
 // error in automated mode) keeps its plain "\n".
 //
-// Lines are built either with printf (rare lines) or piece by piece with the
-// fixed-width helpers below, which write exactly what the printf conversions named
-// beside them would write.
+// Lines are built either with printf (rare lines) or piece by piece in place with a
+// LineBuilder, whose pieces write exactly what the printf conversions named beside
+// them would write.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -54,21 +54,6 @@ public:
         else put_bytes(&c, 1);
     }
     void newline() { crlf_ ? put_bytes("\r\n", 2) : put_bytes("\n", 1); }
-    // "%-<width>s": the text, then spaces up to the width.
-    void put_left(std::string_view text, std::size_t width) {
-        put(text);
-        if (text.size() < width) put_repeated(' ', width - text.size());
-    }
-    // "%<width>s": spaces up to the width, then the text.
-    void put_right(std::string_view text, std::size_t width) {
-        if (text.size() < width) put_repeated(' ', width - text.size());
-        put(text);
-    }
-    // "%0<width>u" and "%0<width>lu": at least `width` digits, leading zeros.
-    void put_number(std::uint64_t value, unsigned width);
-    // `count` copies of c (never a line end).
-    void put_repeated(char c, std::size_t count);
-
     // True once a write, flush or close of this file has failed.
     bool failed() const { return failed_; }
     bool crlf() const { return crlf_; }

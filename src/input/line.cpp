@@ -131,6 +131,32 @@ bool prepare_plain_csv(const char* text, std::size_t length, FieldSpan* columns,
     return true;
 }
 
+// Text without a quote: every comma ends a column until the last has begun. Eight
+// bytes at a time.
+int split_plain_csv(const char* text, std::size_t length, FieldSpan* columns, unsigned n) {
+    std::size_t start = 0;
+    unsigned count = 1;
+    std::size_t i = 0;
+    for (; i + 8 <= length && count < n; i += 8) {
+        for (std::uint64_t commas = bytes_equal(load_word(text + i), ','); commas != 0 && count < n;
+             commas &= commas - 1) {
+            const std::size_t comma = i + static_cast<unsigned>(std::countr_zero(commas)) / 8;
+            columns[count - 1] = span(start, comma);
+            start = comma + 1;
+            ++count;
+        }
+    }
+    for (; i < length && count < n; ++i) {
+        if (text[i] != ',') continue;
+        columns[count - 1] = span(start, i);
+        start = i + 1;
+        ++count;
+    }
+    columns[count - 1] = span(start, length);
+    blank_from(columns, count, n);
+    return static_cast<int>(count);
+}
+
 // Reports each illegal character and folds every non-blank character, legal or not,
 // into the file checksum. With -y the pass goes on after each report. True when the
 // line has no illegal character.
@@ -161,7 +187,9 @@ char record_type_character(const char* text, std::size_t length, std::uint32_t f
 }
 
 
+// Only a line longer than the limit can hold a value longer than it.
 void cut_separated_values(Record& record) {
+    if (record.length <= SEPARATED_VALUE_LIMIT) return;
     for (FieldSpan& field : record.fields)
         if (field.length > SEPARATED_VALUE_LIMIT) field.length = SEPARATED_VALUE_LIMIT;
 }
@@ -251,6 +279,7 @@ void prepare_line(LineInput& line, std::size_t stored, std::uint32_t line_number
 // column has begun the rest of the text is its text, commas included. A quote that
 // opened a column no longer counts as a closing quote before the comma after it.
 int split_csv(const char* text, std::size_t length, FieldSpan* columns, unsigned n) {
+    if (std::memchr(text, '"', length) == nullptr) return split_plain_csv(text, length, columns, n);
     constexpr std::size_t NONE = static_cast<std::size_t>(-1);
     bool quoted = length > 0 && text[0] == '"';
     std::size_t start = quoted ? 1 : 0;
@@ -310,6 +339,8 @@ int split_fixed(const char* text, std::size_t length, FieldSpan* fields) {
         const std::size_t start = place.offset;
         std::size_t end = start + place.length;
         if (end > length) break;
+        // Long fields are mostly padding: eight spaces at a time, then byte by byte.
+        while (end - start >= 8 && load_word(text + end - 8) == ' ' * ONES) end -= 8;
         while (end > start && WHITE_SPACE[static_cast<unsigned char>(text[end - 1])]) --end;
         fields[count] = span(start, end);
     }

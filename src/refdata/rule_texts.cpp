@@ -139,10 +139,10 @@ ShortTexts::Entry* ShortTexts::find(std::uint32_t rule) {
 }
 
 std::string_view ShortTexts::text(std::uint32_t rule, const Settings& settings) {
-    if (!settings.explain) return {};
+    if (!settings.explain) return "";
     Entry* entry = find(rule);
     if (entry == nullptr) {
-        if (settings.automated) return {};
+        if (settings.automated) return "";
         std::snprintf(fallback_, sizeof fallback_, "No error for %08lx", static_cast<unsigned long>(rule));
         return fallback_;
     }

@@ -107,7 +107,7 @@ Outcome RuleLookup::first_broken(unsigned field_index, std::string_view value, c
     const std::uint8_t k = field.table[own * field.combinations + state.combination[field.group]];
     if (k == NO_RULE) return {};
     const Rule& rule = rules_[field.first_rule + k];
-    if (rule.when.test == nullptr) return {rule.number, rule.severity, rule.message};
+    if (!rule.when.tested) return {rule.number, rule.severity, rule.message};
     return shape_tested(k, field_index, value, record, own, state);
 }
 

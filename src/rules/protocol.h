@@ -106,26 +106,27 @@ struct Condition {
     std::uint64_t need = 0;     // facts that must all hold
     std::uint64_t veto = 0;     // facts none of which may hold
     ShapeTest test = nullptr;   // then, where there is one, this must hold
+    bool tested = false;        // whether there is a test
 
     bool holds(std::uint64_t facts, const Subject& s) const {
-        return (facts & need) == need && (facts & veto) == 0 && (test == nullptr || test(s));
+        return (facts & need) == need && (facts & veto) == 0 && (!tested || test(s));
     }
 };
 
-constexpr Condition fact(Fact f) { return {f, 0, nullptr}; }
+constexpr Condition fact(Fact f) { return {f, 0, nullptr, false}; }
 // A test of the value's shape, for what facts cannot say.
-constexpr Condition shape(ShapeTest test) { return {0, 0, test}; }
+constexpr Condition shape(ShapeTest test) { return {0, 0, test, true}; }
 
 // Only a single fact can be negated; a rule needing more says so with facts.
 constexpr Condition operator!(Condition c) {
-    if (c.test != nullptr || c.veto != 0 || c.need == 0 || (c.need & (c.need - 1)) != 0)
+    if (c.tested || c.veto != 0 || c.need == 0 || (c.need & (c.need - 1)) != 0)
         throw "only a single fact can be negated";
-    return {0, c.need, nullptr};
+    return {0, c.need, nullptr, false};
 }
 
 constexpr Condition operator&&(Condition a, Condition b) {
-    if (a.test != nullptr && b.test != nullptr) throw "a condition has at most one shape test";
-    return {a.need | b.need, a.veto | b.veto, a.test != nullptr ? a.test : b.test};
+    if (a.tested && b.tested) throw "a condition has at most one shape test";
+    return {a.need | b.need, a.veto | b.veto, a.tested ? a.test : b.test, a.tested || b.tested};
 }
 
 // The facts by the names the rules give them.

@@ -81,44 +81,18 @@ void expect_pieces(const std::string& file, const std::vector<Piece>& pieces, co
     EXPECT_EQ(at, file.size()) << name << ": more written than expected";
 }
 
-// ---- OutputFile's fixed-width helpers against the conversions they stand for.
+// ---- Plain writes and the file's line ends.
 
-TEST(OutputFormat, HelpersMatchTheirPrintfConversions) {
+TEST(OutputFormat, PlainWritesKeepTheirBytesAndTranslateLineEnds) {
     ScratchDir dir("format");
     OutputFile out;
     ASSERT_TRUE(out.open("helpers.txt"));
     std::vector<Piece> pieces;
-
-    const std::uint64_t numbers[] = {0, 1, 9, 10, 99, 100, 999999, 1000000, 99999999, 100000000,
-                                     4294967295u, 4294967296u, 10000000000000000000u, UINT64_MAX};
-    for (std::uint64_t n : numbers) {
-        for (unsigned width : {0u, 1u, 2u, 3u, 4u, 6u, 7u, 8u, 9u, 10u, 11u, 12u, 19u, 20u, 21u, 30u}) {
-            out.put_number(n, width);
-            pieces.push_back({format("%0*llu", static_cast<int>(width), static_cast<unsigned long long>(n)),
-                              format("put_number(%llu, %u)", static_cast<unsigned long long>(n), width)});
-        }
-    }
-
     const std::string texts[] = {"", "a", "%s", "%n%d%%", "%-8s%08lu", "\t\r\x80\xff\"\\", std::string(40, 'x'),
-                                 std::string(127, 'v')};
+                                 std::string(127, 'v'), std::string(40000, 'w')};
     for (const std::string& text : texts) {
-        for (std::size_t width : {0, 1, 2, 3, 4, 5, 6, 8, 16, 39, 40, 41, 100, 126, 127, 128, 500}) {
-            out.put_left(text, width);
-            pieces.push_back({format("%-*s", static_cast<int>(width), text.c_str()),
-                              format("put_left(<%s>, %zu)", printable(text).c_str(), width)});
-            out.put_right(text, width);
-            pieces.push_back({format("%*s", static_cast<int>(width), text.c_str()),
-                              format("put_right(<%s>, %zu)", printable(text).c_str(), width)});
-        }
         out.put(text);
-        pieces.push_back({format("%s", text.c_str()), "put(<" + printable(text) + ">)"});
-    }
-
-    // Runs up to, across and far beyond the file's buffer, from odd places in it.
-    for (std::size_t count : {0, 1, 63, 64, 65, 4096, 32767, 32768, 32769, 100000}) {
-        out.put('.');
-        out.put_repeated('#', count);
-        pieces.push_back({"." + std::string(count, '#'), format("put_repeated('#', %zu)", count)});
+        pieces.push_back({format("%s", text.c_str()), "put(<" + printable(text).substr(0, 20) + ">)"});
     }
     out.put("a\nb\n");
     out.newline();
@@ -129,7 +103,7 @@ TEST(OutputFormat, HelpersMatchTheirPrintfConversions) {
     expect_pieces(ScratchDir::read("helpers.txt"), pieces, "helpers.txt");
 }
 
-// The same conversions built in place by a LineBuilder, in lines short and far
+// The fixed-width conversions built in place by a LineBuilder, in lines short and far
 // longer than its room and than the file's buffer, between plain writes.
 TEST(OutputFormat, LineBuilderMatchesItsPrintfConversions) {
     ScratchDir dir("format");
