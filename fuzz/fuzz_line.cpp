@@ -95,7 +95,8 @@ void check_rules(const Record& record, std::uint32_t format) {
         const Subject s{record, loaded->refs, *rules_by_field[i], i, record.value(i)};
         const Outcome looked_up = lookup.first_broken(i, s.value, record, state);
         const Outcome tried = first_broken(lookup.of(i), facts | field_facts(s), s);
-        if (looked_up.rule != tried.rule || looked_up.severity != tried.severity || looked_up.message != tried.message)
+        if (looked_up.rule != tried.rule || looked_up.severity != tried.severity ||
+            std::strcmp(looked_up.message, tried.message) != 0)
             fail("the lookup and the rules tried in order disagree", i, format);
     }
 }
