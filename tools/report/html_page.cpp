@@ -63,6 +63,7 @@ tbody tr:nth-child(even) { background: var(--band); }
 td.num, th.num { text-align: right; font-variant-numeric: tabular-nums; }
 table.facts th { width: 14em; }
 table.rules td.long { max-width: 34em; }
+table.rules td:nth-child(-n+3), table.records td { white-space: nowrap; }
 .sev-error { color: var(--error); font-weight: 600; }
 .sev-warning { color: var(--warning); font-weight: 600; }
 ol.lines { margin: 0; padding-left: 0; list-style: none; max-height: 12.5em; overflow: auto; white-space: nowrap; }
@@ -153,7 +154,10 @@ public:
     std::string build();
 
 private:
-    void raw(std::string_view s) { out_.append(s); }
+    template <typename... Parts>
+    void raw(const Parts&... parts) {
+        (out_.append(std::string_view(parts)), ...);
+    }
     void text(std::string_view s) { append_html(out_, s); }
     void attr(std::string_view s) { append_html(out_, s, true); }
 
@@ -226,7 +230,7 @@ void Page::totals() {
 
 void Page::run_section(std::size_t index, const Run& run) {
     if (report_.runs().size() > 1) {
-        raw("<h3 id=\"run-" + number(index + 1) + "\">Run " + number(index + 1) + ": ");
+        raw("<h3 id=\"run-", number(index + 1), "\">Run ", number(index + 1), ": ");
         text(run_title(run));
         raw("</h3>\n");
     }
@@ -236,12 +240,12 @@ void Page::run_section(std::size_t index, const Run& run) {
         text(file.path);
         raw("</code>: ");
         text(format_name(file.format));
-        raw(", " + number(file.lines) + " lines</td></tr>\n");
+        raw(", ", number(file.lines), " lines</td></tr>\n");
     }
     auto fact = [&](const char* label, std::uint64_t value) {
         raw("<tr><th>");
         raw(label);
-        raw("</th><td class=\"num\">" + number(value) + "</td></tr>\n");
+        raw("</th><td class=\"num\">", number(value), "</td></tr>\n");
     };
     fact("Records reported", run.records_reported);
     fact("Errors", run.errors);
@@ -256,16 +260,16 @@ void Page::run_section(std::size_t index, const Run& run) {
     if (run.no_errors_note) raw("<p class=\"note\">The errors file says: No errors in data.</p>\n");
     if (run.no_warnings_note) raw("<p class=\"note\">The warnings file says: No Warnings in data.</p>\n");
     if (run.warning_limit)
-        raw("<p class=\"note sev-warning\">The warnings file stopped at its limit of " +
-            number(*run.warning_limit) +
+        raw("<p class=\"note sev-warning\">The warnings file stopped at its limit of ",
+            number(*run.warning_limit),
             " warnings (the error limit, -e): later warnings are not in it, so the warning counts "
             "here can be lower than the run's. The summary file counts them all.</p>\n");
     for (const InputFile& file : run.files) {
         if (file.unknown_lines == 0) continue;
-        raw("<p class=\"note sev-error\">" + number(file.unknown_lines) + " line(s) of <code>");
+        raw("<p class=\"note sev-error\">", number(file.unknown_lines), " line(s) of <code>");
         text(file.path);
         raw("</code> match no error file format and were skipped: line");
-        for (std::uint64_t line : file.unknown_first) raw(" " + number(line));
+        for (std::uint64_t line : file.unknown_first) raw(" ", number(line));
         if (file.unknown_lines > file.unknown_first.size()) raw(" and more");
         raw(".</p>\n");
     }
@@ -311,15 +315,15 @@ void Page::field_chart() {
     const int label_width = 160, bar_width = 600, row_height = 22, top = warnings ? 26 : 4;
     const int width = label_width + bar_width + 110;
     const int height = top + row_height * static_cast<int>(fields.size()) + 4;
-    raw("<figure>\n<svg class=\"chart\" xmlns=\"http://www.w3.org/2000/svg\" role=\"img\" viewBox=\"0 0 " +
-        number(width) + " " + number(height) + "\" width=\"" + number(width) + "\" height=\"" +
-        number(height) + "\" aria-labelledby=\"field-chart-title\">\n");
+    raw("<figure>\n<svg class=\"chart\" xmlns=\"http://www.w3.org/2000/svg\" role=\"img\" viewBox=\"0 0 ",
+        number(width), " ", number(height), "\" width=\"", number(width), "\" height=\"",
+        number(height), "\" aria-labelledby=\"field-chart-title\">\n");
     raw("<title id=\"field-chart-title\">Breaches per field, in record order</title>\n");
     if (warnings)
-        raw("<rect class=\"error\" x=\"" + number(label_width) + "\" y=\"6\" width=\"12\" height=\"12\"/>"
-            "<text x=\"" + number(label_width + 18) + "\" y=\"17\">errors</text>"
-            "<rect class=\"warning\" x=\"" + number(label_width + 90) + "\" y=\"6\" width=\"12\" height=\"12\"/>"
-            "<text x=\"" + number(label_width + 108) + "\" y=\"17\">warnings</text>\n");
+        raw("<rect class=\"error\" x=\"", number(label_width), "\" y=\"6\" width=\"12\" height=\"12\"/>"
+            "<text x=\"", number(label_width + 18), "\" y=\"17\">errors</text>"
+            "<rect class=\"warning\" x=\"", number(label_width + 90), "\" y=\"6\" width=\"12\" height=\"12\"/>"
+            "<text x=\"", number(label_width + 108), "\" y=\"17\">warnings</text>\n");
     int y = top;
     for (const auto& [field, row] : fields) {
         auto scaled = [&](std::uint64_t n) {
@@ -329,18 +333,18 @@ void Page::field_chart() {
         std::string label = field_label(field, row.name);
         raw("<g><title>");
         text(label);
-        raw(": " + number(row.errors) + " errors, " + number(row.warnings) + " warnings</title>");
-        raw("<text x=\"" + number(label_width - 8) + "\" y=\"" + number(y + 15) + "\" text-anchor=\"end\">");
+        raw(": ", number(row.errors), " errors, ", number(row.warnings), " warnings</title>");
+        raw("<text x=\"", number(label_width - 8), "\" y=\"", number(y + 15), "\" text-anchor=\"end\">");
         text(label);
         raw("</text>");
         if (error_width)
-            raw("<rect class=\"error\" x=\"" + number(label_width) + "\" y=\"" + number(y + 3) +
-                "\" width=\"" + number(error_width) + "\" height=\"16\"/>");
+            raw("<rect class=\"error\" x=\"", number(label_width), "\" y=\"", number(y + 3),
+                "\" width=\"", number(error_width), "\" height=\"16\"/>");
         if (warning_width)
-            raw("<rect class=\"warning\" x=\"" + number(label_width + error_width) + "\" y=\"" +
-                number(y + 3) + "\" width=\"" + number(warning_width) + "\" height=\"16\"/>");
-        raw("<text x=\"" + number(label_width + error_width + warning_width + 6) + "\" y=\"" +
-            number(y + 15) + "\">" + number(row.errors + row.warnings) + "</text></g>\n");
+            raw("<rect class=\"warning\" x=\"", number(label_width + error_width), "\" y=\"",
+                number(y + 3), "\" width=\"", number(warning_width), "\" height=\"16\"/>");
+        raw("<text x=\"", number(label_width + error_width + warning_width + 6), "\" y=\"",
+            number(y + 15), "\">", number(row.errors + row.warnings), "</text></g>\n");
         y += row_height;
     }
     raw("</svg>\n<figcaption>Each bar is one field's breaches (errors, then warnings), fields in "
@@ -349,14 +353,14 @@ void Page::field_chart() {
 
 void Page::rule_row(const RuleRow& rule) {
     const bool several_runs = report_.runs().size() > 1;
-    raw("<tr id=\"rule-" + number(rule.rule) + "\"><td class=\"mono\">" + rule_label(rule.rule) +
+    raw("<tr id=\"rule-", number(rule.rule), "\"><td class=\"mono\">", rule_label(rule.rule),
         "</td><td class=\"mono\">");
     text(field_label(rule.field, rule.name));
     raw("</td><td class=\"");
     raw(rule.severity >= 10 ? "sev-error" : "sev-warning");
-    raw("\" data-sort=\"" + number(rule.severity) + "\">");
+    raw("\" data-sort=\"", number(rule.severity), "\">");
     raw(severity_word(rule.severity));
-    raw(" (" + number(rule.severity) + ")</td><td class=\"num\">" + number(rule.count) + "</td><td>");
+    raw(" (", number(rule.severity), ")</td><td class=\"num\">", number(rule.count), "</td><td>");
     std::string_view short_text = rule_short_text(rule, texts_);
     if (short_text.empty()) raw("<span class=\"missing\">none</span>");
     else text(short_text);
@@ -367,7 +371,7 @@ void Page::rule_row(const RuleRow& rule) {
     raw("</td><td><ol class=\"lines mono\">");
     for (const Sample& sample : rule.samples) {
         raw("<li>");
-        if (several_runs) raw("run " + number(sample.run + 1) + ": ");
+        if (several_runs) raw("run ", number(sample.run + 1), ": ");
         raw(line_number(sample.line));
         raw(" ");
         text(sample.key.empty() ? std::string_view("(no key)") : std::string_view(sample.key));
@@ -376,7 +380,7 @@ void Page::rule_row(const RuleRow& rule) {
         raw(sample.value_cut ? "...&gt;</li>" : "&gt;</li>");
     }
     if (rule.count > rule.samples.size())
-        raw("<li class=\"more\">and " + number(rule.count - rule.samples.size()) + " more</li>");
+        raw("<li class=\"more\">and ", number(rule.count - rule.samples.size()), " more</li>");
     raw("</ol></td></tr>\n");
 }
 
@@ -386,7 +390,7 @@ void Page::rule_table() {
         raw("<p>No rule was broken.</p>\n</section>\n");
         return;
     }
-    raw("<p class=\"note\">Most frequent first. The lines are the first " + number(RULE_SAMPLES) +
+    raw("<p class=\"note\">Most frequent first. The lines are the first ", number(RULE_SAMPLES),
         " records that broke the rule: line number, record key and value.</p>\n");
     raw("<table class=\"rules sortable\" id=\"rule-table\">\n<thead><tr><th>Rule</th><th>Field</th>"
         "<th class=\"num\">Severity</th><th class=\"num\">Count</th><th>Short text</th>"
@@ -403,22 +407,22 @@ void Page::record_table() {
         return;
     }
     const bool several_runs = report_.runs().size() > 1;
-    raw("<p class=\"note\">The first " + number(TOP_RECORDS) +
+    raw("<p class=\"note\">The first ", number(TOP_RECORDS),
         ", most breaches first; among equals, in line order.</p>\n");
     raw("<table class=\"records sortable\">\n<thead><tr>");
     if (several_runs) raw("<th class=\"num\">Run</th>");
     raw("<th class=\"num\">Line</th><th>Key</th><th class=\"num\">Breaches</th><th>Rules</th></tr></thead>\n<tbody>\n");
     for (const RecordRow& record : records) {
         raw("<tr>");
-        if (several_runs) raw("<td class=\"num\">" + number(record.run + 1) + "</td>");
-        raw("<td class=\"num mono\" data-sort=\"" + number(record.line) + "\">" + line_number(record.line) +
+        if (several_runs) raw("<td class=\"num\">", number(record.run + 1), "</td>");
+        raw("<td class=\"num mono\" data-sort=\"", number(record.line), "\">", line_number(record.line),
             "</td><td class=\"mono\">");
         text(record.key);
-        raw("</td><td class=\"num\">" + number(record.count) + "</td><td class=\"mono\">");
+        raw("</td><td class=\"num\">", number(record.count), "</td><td class=\"mono\">");
         for (std::size_t i = 0; i < record.rules.size(); ++i) {
             const RuleRow* rule = report_.find_rule(record.rules[i]);
             raw(i == 0 ? "" : ", ");
-            raw("<a href=\"#rule-" + number(record.rules[i]) + "\">" + rule_label(record.rules[i]) + "</a>");
+            raw("<a href=\"#rule-", number(record.rules[i]), "\">", rule_label(record.rules[i]), "</a>");
             if (rule) {
                 raw(" ");
                 text(rule->name);
