@@ -331,7 +331,7 @@ const char* format_name(FileFormat format) {
         case FileFormat::CommaText: return "-uc (full text, comma-separated)";
         case FileFormat::FixedText: return "-uf (full text, fixed-length)";
         case FileFormat::Automated: return "automated (-f)";
-        case FileFormat::Headerless: return "-r (raw, no header)";
+        case FileFormat::Headerless: return "no header (-r, or -h -r)";
     }
     return "unknown";
 }
@@ -474,31 +474,22 @@ private:
 
 }  // namespace
 
-ReadResult read_error_file(const std::filesystem::path& path, ErrorFileSink& sink) {
+namespace {
+
+// Puts blocks of bytes through a parser until `next` has none left (it returns 0) or
+// the file turns out not to be an error file.
+template <typename NextBlock>
+ReadResult read_blocks(ErrorFileSink& sink, NextBlock next) {
     ReadResult result;
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.string().c_str(), "rb"));
-    if (!file) {
-        result.status = ReadStatus::CannotOpen;
-        result.first_line = std::strerror(errno);
-        return result;
-    }
     ErrorFileParser parser(sink);
     LineSplitter splitter(parser);
-    constexpr std::size_t BLOCK = 1 << 20;
-    std::unique_ptr<char[]> block(new char[BLOCK]);
     bool is_error_file = true;
-    for (;;) {
-        std::size_t n = std::fread(block.get(), 1, BLOCK, file.get());
-        if (n > 0 && !splitter.add(block.get(), n)) {
+    const char* data;
+    while (std::size_t n = next(data)) {
+        if (!splitter.add(data, n)) {
             is_error_file = false;
             break;
         }
-        if (n < BLOCK) break;
-    }
-    if (is_error_file && std::ferror(file.get())) {
-        result.status = ReadStatus::ReadFailed;
-        result.first_line = std::strerror(errno);
-        return result;
     }
     if (is_error_file) is_error_file = splitter.finish();
     parser.finish();
@@ -509,6 +500,38 @@ ReadResult read_error_file(const std::filesystem::path& path, ErrorFileSink& sin
         result.first_line = splitter.first_line;
     }
     return result;
+}
+
+}  // namespace
+
+ReadResult read_error_file(const std::filesystem::path& path, ErrorFileSink& sink) {
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.string().c_str(), "rb"));
+    if (!file) {
+        ReadResult result;
+        result.status = ReadStatus::CannotOpen;
+        result.first_line = std::strerror(errno);
+        return result;
+    }
+    constexpr std::size_t BLOCK = 1 << 20;
+    std::unique_ptr<char[]> block(new char[BLOCK]);
+    ReadResult result = read_blocks(sink, [&](const char*& data) {
+        data = block.get();
+        return std::fread(block.get(), 1, BLOCK, file.get());
+    });
+    if (result.status == ReadStatus::Ok && std::ferror(file.get())) {
+        result.status = ReadStatus::ReadFailed;
+        result.first_line = std::strerror(errno);
+    }
+    return result;
+}
+
+ReadResult read_error_bytes(std::string_view bytes, ErrorFileSink& sink) {
+    return read_blocks(sink, [&](const char*& data) {
+        data = bytes.data();
+        std::size_t n = bytes.size();
+        bytes = std::string_view();
+        return n;
+    });
 }
 
 }  // namespace kavlo::report

@@ -106,5 +106,7 @@ struct ReadResult {
 
 // Reads the file in large blocks (lines end in CR LF or LF) through a parser.
 ReadResult read_error_file(const std::filesystem::path& path, ErrorFileSink& sink);
+// The same over bytes in memory.
+ReadResult read_error_bytes(std::string_view bytes, ErrorFileSink& sink);
 
 }  // namespace kavlo::report

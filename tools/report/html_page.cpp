@@ -63,7 +63,7 @@ tbody tr:nth-child(even) { background: var(--band); }
 td.num, th.num { text-align: right; font-variant-numeric: tabular-nums; }
 table.facts th { width: 14em; }
 table.rules td.long { max-width: 34em; }
-table.rules td:nth-child(-n+3), table.records td { white-space: nowrap; }
+table.rules td:nth-child(-n+3), table.records td:not(:last-child) { white-space: nowrap; }
 .sev-error { color: var(--error); font-weight: 600; }
 .sev-warning { color: var(--warning); font-weight: 600; }
 ol.lines { margin: 0; padding-left: 0; list-style: none; max-height: 12.5em; overflow: auto; white-space: nowrap; }
