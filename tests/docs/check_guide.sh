@@ -2,14 +2,14 @@
 # Runs every console block of a guide and compares what its commands print with what
 # the guide shows, so that the guide cannot go stale.
 #
-#   check_guide.sh <guide.md> <kavlo-validate> <kavlo-kit> <kit dir> <examples dir> <scratch dir>
+#   check_guide.sh <guide.md> <kavlo-validate> <kavlo-kit> <kit dir> <examples dir> <scratch dir> [<kavlo-report>]
 #
 # A console block is a fenced block opened with ```console. Its lines that begin with
 # "$ " are commands; the lines after a command, up to the next command or the end of
 # the block, are what it prints: standard output and standard error together, as a
 # person sees them in a terminal. Each block runs in a fresh directory that holds the
-# kit and the examples, with the two programs on the PATH as kavlo-validate and
-# kavlo-kit; its commands run in turn in one shell, so that a later command sees
+# kit and the examples, with the programs on the PATH as kavlo-validate, kavlo-kit
+# and kavlo-report; its commands run in turn in one shell, so that a later command sees
 # what an earlier one left. The shell runs under a pseudo-terminal (script), so that
 # the program writes to a terminal, as it does for a person.
 #
@@ -20,7 +20,7 @@
 # KAVLO_UPDATE_GUIDE=1 rewrites each block of the guide with what its commands print
 # (read the result before committing it).
 set -u
-guide=$1 validate=$2 kit_tool=$3 kit=$4 examples=$5 scratch=$6
+guide=$1 validate=$2 kit_tool=$3 kit=$4 examples=$5 scratch=$6 report=${7:-}
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 command -v script >/dev/null || fail "needs script (util-linux) to run the commands under a terminal"
@@ -28,6 +28,7 @@ command -v script >/dev/null || fail "needs script (util-linux) to run the comma
 rm -rf "$scratch" && mkdir -p "$scratch/bin" || exit 1
 ln -s "$validate" "$scratch/bin/kavlo-validate"
 ln -s "$kit_tool" "$scratch/bin/kavlo-kit"
+[ -n "$report" ] && ln -s "$report" "$scratch/bin/kavlo-report"
 
 # Splits the guide into blocks: block.N/commands.sh (each command echoed as the guide
 # shows it, then run), block.N/expected and block.N/line (where the block starts).
