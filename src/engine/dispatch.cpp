@@ -55,13 +55,29 @@ std::uint32_t validate_field(Validation& v, const Record& record, const RecordSt
     return validate_one(v, record, state, field_index, line, !settings.automated && settings.verbose);
 }
 
+void Validation::build() {
+    const Settings& settings = output.settings;
+    active.build(settings, output.refs);
+    selected_count = 0;
+    for (unsigned i = 0; i < FIELD_COUNT; ++i)
+        if (settings.field_selected(i)) selected[selected_count++] = static_cast<std::uint8_t>(i);
+}
+
 void validate_record(Validation& v, const Record& record, std::uint32_t line) {
     const Settings& settings = v.output.settings;
     const RecordState state = v.active.classify(record);
     const bool passes_written = !settings.automated && settings.verbose;
     std::array<bool, FIELD_COUNT> failed{};
-    for (unsigned i = 0; i < FIELD_COUNT; ++i)
-        if (settings.field_selected(i)) failed[i] = validate_one(v, record, state, i, line, passes_written) != 0;
+    for (unsigned k = 0; k < v.selected_count; ++k) {
+        const unsigned i = v.selected[k];
+        if (passes_written) {
+            failed[i] = validate_one(v, record, state, i, line, true) != 0;
+            continue;
+        }
+        const std::string_view value = record.value(i);
+        const Outcome outcome = v.active.first_broken(i, value, record, state);
+        if (outcome.rule != 0) failed[i] = report(v, record, i, value, outcome, line) != 0;
+    }
     if (settings.automated) write_record_line(v.output, record, line, failed);
 }
 

@@ -28,6 +28,11 @@ struct Validation {
     ErrorOutput output;
     Tally tally;
     RuleLookup active;  // each field's rules, the ignored ones taken out
+    std::array<std::uint8_t, FIELD_COUNT> selected{};  // the fields validated (-i, -n), in order
+    unsigned selected_count = 0;
+
+    // Once the settings and the reference data are known.
+    void build();
 };
 
 // Validates every field of the record in field order; in automated mode each is also

@@ -1,6 +1,7 @@
 #include "rules/lookup.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "rules/rule_sets.h"
 
@@ -13,7 +14,6 @@ std::uint64_t own_facts(unsigned own) {
     if (own & RuleLookup::OWN_BLANK) facts |= VALUE_BLANK;
     if (own & RuleLookup::OWN_X) facts |= VALUE_IS_X;
     if (own & RuleLookup::OWN_LISTED) facts |= VALUE_LISTED;
-    if (own & RuleLookup::OWN_MEMBER_X) facts |= VALUE_MEMBER_X;
     return facts;
 }
 
@@ -29,6 +29,15 @@ bool facts_hold(const Condition& c, std::uint64_t facts) {
 
 Outcome outcome_of(const Rule& rule) { return {rule.number, rule.severity, rule.message}; }
 
+// Another member holds X: with none of them X, never; with one, unless it is this
+// field; with more, always. A member's X code is "X", so its own X fact says
+// whether it is one of those counted.
+bool another_member_x(unsigned family_class, unsigned own) {
+    return family_class == 2 || (family_class == 1 && (own & RuleLookup::OWN_X) == 0);
+}
+
+unsigned family_class(unsigned x_count) { return x_count > 2 ? 2 : x_count; }
+
 }  // namespace
 
 void RuleLookup::build(const Settings& settings, const ReferenceData& refs) {
@@ -37,6 +46,7 @@ void RuleLookup::build(const Settings& settings, const ReferenceData& refs) {
     groups_.clear();
     families_.clear();
     entries_.clear();
+    own_by_character_.assign(FIELD_COUNT, {});
     std::vector<std::uint32_t> first_entries(FIELD_COUNT);
     for (unsigned index = 0; index < FIELD_COUNT; ++index) {
         FieldLookup& field = fields_[index];
@@ -48,9 +58,10 @@ void RuleLookup::build(const Settings& settings, const ReferenceData& refs) {
         for (unsigned c = 0; c < 256; ++c) {
             const char value[1] = {static_cast<char>(c)};
             const std::string_view v(value, 1);
-            field.own_by_character[c] = static_cast<std::uint8_t>((same_text(v, x_code) ? OWN_X : 0) |
-                                                                  (field.list->contains(v) ? OWN_LISTED : 0));
+            own_by_character_[index][c] = static_cast<std::uint8_t>((same_text(v, x_code) ? OWN_X : 0) |
+                                                                   (field.list->contains(v) ? OWN_LISTED : 0));
         }
+        field.own_blank = static_cast<std::uint8_t>(OWN_BLANK | (field.list->contains("") ? OWN_LISTED : 0));
         field.first_rule = static_cast<std::uint16_t>(rules_.size());
         std::uint64_t read = 0;
         for (const Rule& rule : own.rules) {
@@ -60,16 +71,8 @@ void RuleLookup::build(const Settings& settings, const ReferenceData& refs) {
         }
         field.rule_count = static_cast<std::uint16_t>(rules_.size() - field.first_rule);
 
-        Group group;
-        for (unsigned g = 0; g < GOVERNING_COUNT; ++g)
-            if ((read & all_facts_of(governing[g])) != 0) group.codes[group.count++] = static_cast<std::uint8_t>(g);
-        auto same_group = [&](const Group& other) { return other.count == group.count && other.codes == group.codes; };
-        auto known = std::find_if(groups_.begin(), groups_.end(), same_group);
-        field.group = static_cast<std::uint8_t>(known - groups_.begin());
-        if (known == groups_.end()) groups_.push_back(group);
-        for (unsigned i = 0; i < group.count; ++i) field.combinations *= governing[group.codes[i]].classes;
-
         if (!own.members.empty()) {
+            if (x_code != "X") throw std::logic_error("a family member's X code must be X");
             std::vector<unsigned> family(own.members.begin(), own.members.end());
             family.push_back(index);
             std::sort(family.begin(), family.end());
@@ -77,16 +80,35 @@ void RuleLookup::build(const Settings& settings, const ReferenceData& refs) {
             field.family = static_cast<std::int8_t>(found - families_.begin());
             if (found == families_.end()) families_.push_back(family);
         }
-        build_table(field, first_entries);
+
+        Group group;
+        for (unsigned g = 0; g < GOVERNING_COUNT; ++g)
+            if ((read & all_facts_of(governing[g])) != 0) group.codes[group.count++] = static_cast<std::uint8_t>(g);
+        if ((read & VALUE_MEMBER_X) != 0) group.family = field.family;
+        auto known = std::find(groups_.begin(), groups_.end(), group);
+        field.group = static_cast<std::uint8_t>(known - groups_.begin());
+        if (known == groups_.end()) groups_.push_back(group);
+        for (unsigned i = 0; i < group.count; ++i) field.combinations *= governing[group.codes[i]].classes;
+        if (group.family >= 0) field.combinations *= FAMILY_CLASSES;
+        build_table(index, first_entries);
     }
+    if (groups_.size() > RecordState::MAX_GROUPS || families_.size() > RecordState::MAX_FAMILIES)
+        throw std::logic_error("more kinds of field than the record state holds");
     // The tables are laid end to end; their places are known once all are built.
-    for (unsigned index = 0; index < FIELD_COUNT; ++index) fields_[index].table = entries_.data() + first_entries[index];
+    for (unsigned index = 0; index < FIELD_COUNT; ++index) {
+        fields_[index].table = entries_.data() + first_entries[index];
+        fields_[index].own_by_character = own_by_character_[index].data();
+    }
 }
 
-// The facts of the group's codes in the classes that the combination stands for;
-// the last code of the group varies fastest.
-std::uint64_t RuleLookup::combination_facts(const Group& group, unsigned combination) const {
-    std::uint64_t facts = 0;
+// The facts that the combination stands for: the group's codes in their classes,
+// the last code varying fastest, then its family's count, with the field's own.
+std::uint64_t RuleLookup::combination_facts(const Group& group, unsigned combination, unsigned own) const {
+    std::uint64_t facts = own_facts(own);
+    if (group.family >= 0) {
+        if (another_member_x(combination % FAMILY_CLASSES, own)) facts |= VALUE_MEMBER_X;
+        combination /= FAMILY_CLASSES;
+    }
     for (unsigned i = group.count; i-- > 0;) {
         const Governing& g = governing[group.codes[i]];
         facts |= g.facts[combination % g.classes];
@@ -95,14 +117,15 @@ std::uint64_t RuleLookup::combination_facts(const Group& group, unsigned combina
     return facts;
 }
 
-void RuleLookup::build_table(FieldLookup& field, std::vector<std::uint32_t>& first_entries) {
+void RuleLookup::build_table(unsigned field_index, std::vector<std::uint32_t>& first_entries) {
+    const FieldLookup& field = fields_[field_index];
     const Group& group = groups_[field.group];
     const std::size_t first = entries_.size();
-    first_entries[static_cast<std::size_t>(&field - fields_.data())] = static_cast<std::uint32_t>(first);
+    first_entries[field_index] = static_cast<std::uint32_t>(first);
     entries_.resize(first + std::size_t{OWN_STATES} * field.combinations, NO_RULE);
     for (unsigned own = 0; own < OWN_STATES; ++own) {
         for (unsigned c = 0; c < field.combinations; ++c) {
-            const std::uint64_t facts = combination_facts(group, c) | own_facts(own);
+            const std::uint64_t facts = combination_facts(group, c, own);
             for (unsigned k = 0; k < field.rule_count; ++k) {
                 if (!facts_hold(rules_[field.first_rule + k].when, facts)) continue;
                 entries_[first + own * field.combinations + c] = static_cast<std::uint8_t>(k);
@@ -119,20 +142,32 @@ RecordState RuleLookup::classify(const Record& record) const {
         classes[g] = governing[g].classify(record);
         state.facts |= governing[g].facts[classes[g]];
     }
-    for (std::size_t k = 0; k < groups_.size(); ++k) {
-        unsigned combination = 0;
-        for (unsigned i = 0; i < groups_[k].count; ++i) {
-            const unsigned code = groups_[k].codes[i];
-            combination = combination * governing[code].classes + classes[code];
-        }
-        state.combination[k] = static_cast<std::uint16_t>(combination);
-    }
     for (std::size_t k = 0; k < families_.size(); ++k) {
         std::uint8_t x = 0;
         for (unsigned member : families_[k]) x += same_text(record.value(member), "X") ? 1 : 0;
         state.family_x[k] = x;
     }
+    for (std::size_t k = 0; k < groups_.size(); ++k) {
+        const Group& group = groups_[k];
+        unsigned combination = 0;
+        for (unsigned i = 0; i < group.count; ++i) {
+            const unsigned code = group.codes[i];
+            combination = combination * governing[code].classes + classes[code];
+        }
+        if (group.family >= 0)
+            combination = combination * FAMILY_CLASSES + family_class(state.family_x[static_cast<unsigned>(group.family)]);
+        state.combination[k] = static_cast<std::uint16_t>(combination);
+    }
     return state;
+}
+
+std::uint64_t RuleLookup::all_facts(unsigned field_index, unsigned own, const RecordState& state) const {
+    std::uint64_t facts = state.facts | own_facts(own);
+    const FieldLookup& field = fields_[field_index];
+    if (field.family >= 0 &&
+        another_member_x(family_class(state.family_x[static_cast<unsigned>(field.family)]), own))
+        facts |= VALUE_MEMBER_X;
+    return facts;
 }
 
 // The rule the table led to is asked its test; when it says no, the rules after it
@@ -143,7 +178,7 @@ Outcome RuleLookup::shape_tested(unsigned index, unsigned field_index, std::stri
     const Subject s{record, *refs_, *rules_by_field[field_index], field_index, value};
     const Rule& first = rules_[field.first_rule + index];
     if (first.when.test(s)) return outcome_of(first);
-    const std::uint64_t facts = state.facts | own_facts(own);
+    const std::uint64_t facts = all_facts(field_index, own, state);
     for (unsigned k = index + 1; k < field.rule_count; ++k) {
         const Rule& rule = rules_[field.first_rule + k];
         if (rule.when.holds(facts, s)) return outcome_of(rule);

@@ -1,12 +1,12 @@
 // Each field's first broken rule looked up instead of tried rule by rule.
 //
 // A field's conditions read a few governing codes of the record (through their
-// classes) and four facts of the field's own value (blank, its X code, listed,
-// another family member X). Once -j is known, each field gets a table that gives,
-// for every combination of those, the first rule whose facts hold. A rule with a
-// test of the value's shape is still asked its test when the table leads to it;
-// when the test says no, the rules after it are tried in order. The answer is the
-// one `first_broken` gives by trying every rule, and a test holds the two equal.
+// classes), how many members of its family hold X, and three facts of the field's
+// own value (blank, its X code, listed). Once -j is known, each field gets a table
+// that gives, for every combination of those, the first rule whose facts hold. A
+// rule with a test of the value's shape is still asked its test when the table leads
+// to it; when the test says no, the rules after it are tried in order. The answer is
+// the one `first_broken` gives by trying every rule, and a test holds the two equal.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -22,7 +22,7 @@ namespace kavlo {
 
 // The record's governing classes and facts, made once per record.
 struct RecordState {
-    static constexpr unsigned MAX_GROUPS = 16;    // distinct sets of governing codes read
+    static constexpr unsigned MAX_GROUPS = 24;    // distinct sets of what fields read
     static constexpr unsigned MAX_FAMILIES = 8;
     std::uint64_t facts = 0;
     std::array<std::uint16_t, MAX_GROUPS> combination{};  // each set's classes as one index
@@ -32,7 +32,7 @@ struct RecordState {
 class RuleLookup {
 public:
     // The field's own facts as a table index: one bit each.
-    static constexpr unsigned OWN_BLANK = 1, OWN_X = 2, OWN_LISTED = 4, OWN_MEMBER_X = 8;
+    static constexpr unsigned OWN_BLANK = 1, OWN_X = 2, OWN_LISTED = 4;
 
     // The rules not ignored, and each field's table; the lists are those of the run.
     void build(const Settings& settings, const ReferenceData& refs);
@@ -50,28 +50,34 @@ public:
 
 private:
     static constexpr std::uint8_t NO_RULE = 0xFF;
-    static constexpr unsigned OWN_STATES = 16;
+    static constexpr unsigned OWN_STATES = 8;
+    // A family's count of members holding X, classed: none, one, more.
+    static constexpr unsigned FAMILY_CLASSES = 3;
 
     // What the lookup reads for every field of every record, together.
     struct FieldLookup {
-        const CodeSet* list = nullptr;       // the field's valid entries
-        const std::uint8_t* table = nullptr; // OWN_STATES x combinations rule indices
+        const std::uint8_t* table = nullptr;             // OWN_STATES x combinations rule indices
+        const std::uint8_t* own_by_character = nullptr;  // own facts of each one-character value
+        const CodeSet* list = nullptr;                   // the field's valid entries
+        std::uint16_t combinations = 1;
+        std::uint8_t group = 0;        // which set of governing codes and family its rules read
+        std::int8_t family = -1;       // its family, -1 for none
+        std::uint8_t x_length = 0;     // its X code: this many capital X, 0 for none
+        std::uint8_t own_blank = 0;    // own facts of a blank value
         std::uint16_t first_rule = 0;
         std::uint16_t rule_count = 0;
-        std::uint16_t combinations = 1;
-        std::uint8_t group = 0;              // which set of governing codes its rules read
-        std::int8_t family = -1;             // its family, -1 for none
-        std::uint8_t x_length = 0;           // its X code: this many capital X, 0 for none
-        std::array<std::uint8_t, 256> own_by_character{};  // own facts of a one-character value
     };
     struct Group {
         std::array<std::uint8_t, GOVERNING_COUNT> codes{};  // governing indices
         unsigned count = 0;
+        int family = -1;  // the family whose X count is read last, -1 for none
+        bool operator==(const Group&) const = default;
     };
 
-    std::uint64_t combination_facts(const Group& group, unsigned combination) const;
-    void build_table(FieldLookup& field, std::vector<std::uint32_t>& first_entries);
-    static unsigned own_facts_of(const FieldLookup& field, std::string_view value);
+    std::uint64_t combination_facts(const Group& group, unsigned combination, unsigned own) const;
+    void build_table(unsigned field_index, std::vector<std::uint32_t>& first_entries);
+    static unsigned own_of_longer(const FieldLookup& field, std::string_view value);
+    std::uint64_t all_facts(unsigned field_index, unsigned own, const RecordState& state) const;
     // Where the table led to a rule with a test of the value's shape.
     Outcome shape_tested(unsigned rule_index, unsigned field_index, std::string_view value,
                          const Record& record, unsigned own, const RecordState& state) const;
@@ -81,13 +87,13 @@ private:
     std::vector<Group> groups_;
     std::vector<std::vector<unsigned>> families_;  // field indices of each family
     std::vector<std::uint8_t> entries_;            // rule index within the field, or NO_RULE
+    std::vector<std::array<std::uint8_t, 256>> own_by_character_;
     const ReferenceData* refs_ = nullptr;
 };
 
-// Blank, the X code and listed: for a value of one character, one look in a table.
-inline unsigned RuleLookup::own_facts_of(const FieldLookup& field, std::string_view v) {
-    if (v.size() == 1) return field.own_by_character[static_cast<unsigned char>(v[0])];
-    unsigned own = v.empty() ? OWN_BLANK : 0;
+// Blank, the X code and listed of a value of two characters or more.
+inline unsigned RuleLookup::own_of_longer(const FieldLookup& field, std::string_view v) {
+    unsigned own = 0;
     if (field.x_length != 0 && v.size() == field.x_length && v.find_first_not_of('X') == std::string_view::npos)
         own |= OWN_X;
     if (field.list->contains(v)) own |= OWN_LISTED;
@@ -98,12 +104,9 @@ inline unsigned RuleLookup::own_facts_of(const FieldLookup& field, std::string_v
 Outcome RuleLookup::first_broken(unsigned field_index, std::string_view value, const Record& record,
                                  const RecordState& state) const {
     const FieldLookup& field = fields_[field_index];
-    unsigned own = own_facts_of(field, value);
-    if (field.family >= 0) {
-        unsigned others = state.family_x[static_cast<unsigned>(field.family)];
-        if (value.size() == 1 && value[0] == 'X') --others;
-        if (others > 0) own |= OWN_MEMBER_X;
-    }
+    const unsigned own = value.size() == 1 ? field.own_by_character[static_cast<unsigned char>(value[0])]
+                         : value.empty()   ? field.own_blank
+                                           : own_of_longer(field, value);
     const std::uint8_t k = field.table[own * field.combinations + state.combination[field.group]];
     if (k == NO_RULE) return {};
     const Rule& rule = rules_[field.first_rule + k];

@@ -58,7 +58,7 @@ void start_up(Run& run, int argc, char** argv) {
     setup_run(run);
     if (!run.info_file_name.empty()) std::remove(run.info_file_name.c_str());
     load_reference_data(run.refs, run.settings);
-    run.validation.active.build(run.settings, run.refs);
+    run.validation.build();
     write_column_header(run.validation.output);
     const std::string& info = run.info_file_name;
     if (!run.settings.automated) profile_set("Main", "Version", program_version().c_str(), info);

@@ -25,7 +25,7 @@ public:
     Engine() { kit.load_fixture_lists(); }
 
     std::uint32_t validate(const test::Line& line, unsigned index, std::uint32_t line_number = 2) {
-        if (!built_) v.active.build(kit.settings, kit.refs);
+        if (!built_) v.build();
         built_ = true;
         const Record& record = line.record();
         return validate_field(v, record, v.active.classify(record), index, line_number);
