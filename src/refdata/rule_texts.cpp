@@ -127,7 +127,8 @@ char* find_long_text(LineReader& file, std::uint32_t rule) {
     LineStarts lines(file);
     if (!lines.next(long_line)) return nullptr;  // the header
     while (lines.next(long_line)) {
-        if (std::strtoul(long_line, nullptr, 10) != rule) continue;
+        // Read into 64 bits on every platform: a number beyond 32 bits names no rule.
+        if (std::strtoull(long_line, nullptr, 10) != std::uint64_t{rule}) continue;
         if (char* text = fifth_column(long_line)) return text;
     }
     return nullptr;
