@@ -14,6 +14,8 @@
 //   platform  "windows" or "posix": the case runs only on that kind of system
 //   expected/ stdout, stderr, status and every output file to compare, named from
 //             the run directory (subdirectories too)
+//   (A Windows path is limited to 259 characters by the system, so a case whose
+//   paths go beyond that says "posix".)
 //   absent    names of files that must not exist after the run, from the run directory
 // In args and in the expected texts, @SCRATCH@ stands for the scratch directory as an
 // absolute path of the system (with its drive letter on Windows).
@@ -104,25 +106,22 @@ bool masked(const std::string& name) {
 
 bool console_stream(const std::string& name) { return name == "stdout" || name == "stderr"; }
 
-void copy_dir_contents(const fs::path& from, const fs::path& to, std::set<std::string>& inputs) {
+// File by file: a recursive fs::copy onto a directory that exists fails on Windows.
+void copy_dir_contents(const fs::path& from, const fs::path& to) {
     if (!fs::exists(from)) return;
-    for (const auto& entry : fs::directory_iterator(from)) {
-        fs::copy(entry.path(), to / entry.path().filename(),
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        inputs.insert(entry.path().filename().string());
+    for (const auto& entry : fs::recursive_directory_iterator(from)) {
+        fs::path target = to / fs::relative(entry.path(), from);
+        if (entry.is_directory()) fs::create_directories(target);
+        else fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
     }
 }
 
-void lay_kit(const std::string& kit, const fs::path& run_dir, std::set<std::string>& inputs) {
+void lay_kit(const std::string& kit, const fs::path& run_dir) {
     const char* names[] = {"05046va.csv", "postcode.csv", "subjcode.csv", "05046rl.csv"};
     fs::path dir = kit == "sample" ? fs::path(KAVLO_SAMPLE_KIT_DIR) : fs::path(KAVLO_FIXTURE_KIT_DIR);
-    for (const char* name : names) {
-        fs::copy_file(dir / name, run_dir / name, fs::copy_options::overwrite_existing);
-        inputs.insert(name);
-    }
+    for (const char* name : names) fs::copy_file(dir / name, run_dir / name, fs::copy_options::overwrite_existing);
     fs::path bin = kit == "sample" ? dir / "05046.bin" : fs::path(KAVLO_FIXTURE_KIT_BIN);
     fs::copy_file(bin, run_dir / "05046.bin", fs::copy_options::overwrite_existing);
-    inputs.insert("05046.bin");
 }
 
 struct Streams {
@@ -214,8 +213,8 @@ std::string as_console_writes(const std::string& text) { return text; }
 fs::path absolute_scratch(const fs::path& scratch) { return fs::absolute(scratch).make_preferred(); }
 
 struct CaseRun {
-    fs::path dir;                // where the program ran
-    std::set<std::string> inputs;  // files laid there before the run
+    fs::path dir;                  // where the program ran
+    std::set<std::string> inputs;  // the names there before the run
 };
 
 // Runs the case in a fresh scratch directory.
@@ -228,13 +227,12 @@ CaseRun run_case(const fs::path& dir, const fs::path& scratch) {
     fs::create_directories(run.dir);
     std::vector<std::string> kit = read_lines(dir / "kit");
     std::string kit_name = kit.empty() ? "fixture" : kit[0];
-    if (kit_name != "none") lay_kit(kit_name, run.dir, run.inputs);
-    for (const std::string& name : read_lines(dir / "examples")) {
+    if (kit_name != "none") lay_kit(kit_name, run.dir);
+    for (const std::string& name : read_lines(dir / "examples"))
         fs::copy_file(fs::path(KAVLO_EXAMPLES_DIR) / name, run.dir / name, fs::copy_options::overwrite_existing);
-        run.inputs.insert(name);
-    }
-    copy_dir_contents(dir / "files", scratch, run.inputs);
+    copy_dir_contents(dir / "files", scratch);
     for (const std::string& name : read_lines(dir / "remove")) fs::remove(run.dir / name);
+    for (const auto& entry : fs::directory_iterator(run.dir)) run.inputs.insert(entry.path().filename().string());
 
     const std::string scratch_text = absolute_scratch(scratch).string();
     std::vector<std::string> args;
