@@ -3,8 +3,9 @@
 # Linux and other POSIX systems: the programs in bin/, their manual pages in
 # share/man/man1/, the sample kit (with its built 05046.bin and the source of it) in
 # share/kavlo-validate/kit/ and the sample data in share/kavlo-validate/examples/.
+# The README, the guide and the field reference go to share/doc/kavlo-validate/.
 # Windows: one folder holding both .exe files, the sample kit, the sample data and
-# README, so that a command prompt opened in it runs `kavlo-validate.exe sample.csv`.
+# those documents, so that a command prompt opened in it runs `kavlo-validate.exe sample.csv`.
 #
 # Packages (see README): a .deb and a .tar.gz from a Linux build, a .zip from the
 # Windows build.
@@ -17,9 +18,11 @@ set(KAVLO_PACKAGE_MAINTAINER "KAVLO Validation Kit <kit@kavlo.invalid>"
 set(KAVLO_KIT_FILES ${KIT_OUTPUTS} ${CMAKE_SOURCE_DIR}/kit/short_texts.txt)
 file(GLOB KAVLO_EXAMPLE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/*.csv ${CMAKE_SOURCE_DIR}/examples/*.txt)
 
+set(KAVLO_DOC_FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/guide.md ${CMAKE_SOURCE_DIR}/docs/fields.md)
+
 if(WIN32)
   install(TARGETS kavlo-validate kavlo-kit RUNTIME DESTINATION .)
-  install(FILES ${KAVLO_KIT_FILES} ${KAVLO_EXAMPLE_FILES} ${CMAKE_SOURCE_DIR}/README.md DESTINATION .)
+  install(FILES ${KAVLO_KIT_FILES} ${KAVLO_EXAMPLE_FILES} ${KAVLO_DOC_FILES} DESTINATION .)
 else()
   # Debian wants manual pages and the changelog compressed, without a time stamp.
   set(KAVLO_DOC_OUT ${CMAKE_BINARY_DIR}/doc)
@@ -48,7 +51,7 @@ else()
           DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${KAVLO_KIT_FILES} DESTINATION ${KAVLO_SHARE}/kit)
   install(FILES ${KAVLO_EXAMPLE_FILES} DESTINATION ${KAVLO_SHARE}/examples)
-  install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/cmake/copyright
+  install(FILES ${KAVLO_DOC_FILES} ${CMAKE_SOURCE_DIR}/cmake/copyright
                 ${KAVLO_DOC_OUT}/changelog.Debian.gz
           DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kavlo-validate)
 endif()

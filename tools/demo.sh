@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# Builds the program, lays the sample kit and the sample data in build/demo, and
-# validates the comma-separated sample there: the console summary of a real run.
+# Builds the programs (preset "demo": no tests, so no GoogleTest needed), lays the
+# sample kit and the sample data in build-demo/demo, and validates the
+# comma-separated sample there: the console of a real run. Ends with kavlo-report's
+# page of that run's error file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-cmake --preset default
-cmake --build --preset default
+cmake --preset demo
+cmake --build --preset demo
 
-demo=build/demo
+demo=build-demo/demo
 rm -rf "$demo"
 mkdir -p "$demo"
-cp build/kit/* examples/* "$demo"/
+cp build-demo/kit/* examples/* "$demo"/
 cd "$demo"
 
 echo
@@ -30,3 +32,11 @@ echo "Try also, in that directory:"
 echo "  ../kavlo-validate sample.csv -x -w0       short rule texts, and warnings too"
 echo "  ../kavlo-validate sample_fixed.txt -tf    the fixed-length sample"
 echo "  ../kavlo-validate sample_structure_error.csv"
+echo "  ../kavlo-report 05046.err --csv rules.csv  the page below again, and its rule table for a spreadsheet"
+
+echo
+echo "== kavlo-report 05046.err"
+../kavlo-report 05046.err
+echo "Open $(pwd)/report.html in a browser: the run, the breaches per field and per rule, and"
+echo "the records with the most breaches."
+echo "docs/guide.md explains what the program says and how to read its files."

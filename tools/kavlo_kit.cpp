@@ -1,10 +1,14 @@
-// The kit tool: builds 05046.bin from its readable source, and checks a kit directory.
+// The kit tool: builds 05046.bin from its readable source, checks a kit directory,
+// and prints the field reference.
 //
 //   kavlo-kit build-bin <source> <out.bin>
 //   kavlo-kit check <dir>
+//   kavlo-kit fields
 //
-// Both report every problem they find, one line each on standard error, and exit 1
-// when there is any (build-bin then writes nothing); 2 for a bad command line.
+// build-bin and check report every problem they find, one line each on standard
+// error, and exit 1 when there is any (build-bin then writes nothing); 2 for a bad
+// command line. fields writes the 65 fields as Markdown (docs/fields.md) to
+// standard output.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -23,6 +27,7 @@
 #include "input/field_table.h"
 #include "input/line.h"
 #include "input/line_reader.h"
+#include "rules/rule_sets.h"
 
 namespace fs = std::filesystem;
 using namespace kavlo;
@@ -43,17 +48,42 @@ constexpr unsigned list_fields[] = {
 };
 
 // Problems are collected, not printed at once, so that a caller can tell whether
-// there were any before it acts.
+// there were any before it acts. The checks make several passes over a file, so a
+// file's problems are printed in line order, those of the file as a whole after
+// them, and the files in the order in which they were first reported.
 struct Problems {
-    std::vector<std::string> lines;
+    struct Problem {
+        std::string file;
+        unsigned line;  // 0: the file as a whole
+        std::string what;
+    };
+    std::vector<Problem> found;
 
-    void add(const std::string& where, const std::string& what) { lines.push_back(where + ": " + what); }
+    void add(const std::string& file, const std::string& what) { found.push_back({file, 0, what}); }
     void add(const std::string& file, unsigned line, const std::string& what) {
-        add(file + ":" + std::to_string(line), what);
+        found.push_back({file, line, what});
     }
-    bool any() const { return !lines.empty(); }
+    bool any() const { return !found.empty(); }
+    std::size_t count() const { return found.size(); }
     void print() const {
-        for (const std::string& line : lines) std::fprintf(stderr, "%s\n", line.c_str());
+        std::vector<std::string> files;
+        auto group = [&files](const std::string& file) {
+            return static_cast<std::size_t>(std::find(files.begin(), files.end(), file) - files.begin());
+        };
+        for (const Problem& problem : found)
+            if (group(problem.file) == files.size()) files.push_back(problem.file);
+        auto place = [&group](const Problem& problem) {
+            return std::pair{group(problem.file), problem.line == 0 ? ~0u : problem.line};
+        };
+        std::vector<Problem> sorted = found;
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [&place](const Problem& a, const Problem& b) { return place(a) < place(b); });
+        for (const Problem& problem : sorted) {
+            if (problem.line == 0)
+                std::fprintf(stderr, "%s: %s\n", problem.file.c_str(), problem.what.c_str());
+            else
+                std::fprintf(stderr, "%s:%u: %s\n", problem.file.c_str(), problem.line, problem.what.c_str());
+        }
     }
 };
 
@@ -175,7 +205,7 @@ int build_bin(const std::string& source, const std::string& out) {
     std::optional<std::vector<ShortText>> texts = check_source(source, source, problems);
     if (problems.any()) {
         problems.print();
-        std::fprintf(stderr, "kavlo-kit: %zu problem(s) in %s; %s not written\n", problems.lines.size(),
+        std::fprintf(stderr, "kavlo-kit: %zu problem(s) in %s; %s not written\n", problems.count(),
                      source.c_str(), out.c_str());
         return 1;
     }
@@ -395,7 +425,7 @@ int check_kit(const fs::path& dir) {
     check_long_texts(dir, problems);
     if (problems.any()) {
         problems.print();
-        std::fprintf(stderr, "kavlo-kit: %zu problem(s) in the kit in %s\n", problems.lines.size(),
+        std::fprintf(stderr, "kavlo-kit: %zu problem(s) in the kit in %s\n", problems.count(),
                      dir.string().c_str());
         return 1;
     }
@@ -404,10 +434,65 @@ int check_kit(const fs::path& dir) {
     return 0;
 }
 
+// ---- The field reference.
+
+struct FieldFacts {
+    unsigned number;
+    std::string name;
+    unsigned width;
+    unsigned position;   // 0-based offset in a fixed-length record
+    std::string x_code;  // "" when the field has none
+    std::vector<std::pair<std::uint32_t, bool>> rules;  // rule, is a warning; in evaluation order
+};
+
+// The one place where the reference reads the field table and the fields' rule sets.
+std::vector<FieldFacts> field_facts() {
+    std::vector<FieldFacts> facts;
+    for (unsigned i = 0; i < FIELD_COUNT; ++i) {
+        const FLD& field = field_table[i];
+        const FieldRules& set = *rules_by_field[i];
+        FieldFacts f{field.number, field.name, field.length, field.position, std::string(set.x_code), {}};
+        for (const Rule& rule : set.rules) f.rules.emplace_back(rule.number, rule.severity == SEV_WARNING);
+        facts.push_back(std::move(f));
+    }
+    return facts;
+}
+
+int print_fields() {
+    std::vector<FieldFacts> facts = field_facts();
+    unsigned record_length = 0;
+    for (const FieldFacts& f : facts) record_length = std::max(record_length, f.position + f.width);
+    std::printf(
+        "# The %zu fields of a record\n\n"
+        "Written by `kavlo-kit fields` from the program's own field table; do not edit it by hand.\n\n"
+        "In comma-separated and tab-separated input the fields come in this order, one column each.\n"
+        "In fixed-length input each field takes the columns from Start to End, counted from 1, a\n"
+        "shorter value padded with spaces on its right; a record is %u characters long, and whatever\n"
+        "follows column %u is ignored. Width is the field's declared width in characters.\n\n"
+        "The X code is the value of capital X's that a field must hold, or must not hold, depending\n"
+        "on other fields, most often METHOD and EMPCIR. The rules are listed in the order in which\n"
+        "they are tried: the first one that fails is the one reported for the field. (w) marks a\n"
+        "warning; every other rule is an error.\n\n"
+        "| Field | Name | Width | Start | End | X code | Rules, in the order tried |\n"
+        "|---:|---|---:|---:|---:|---|---|\n",
+        facts.size(), record_length, record_length);
+    for (const FieldFacts& f : facts) {
+        std::string rules;
+        for (const auto& [rule, warning] : f.rules) {
+            if (!rules.empty()) rules += ", ";
+            rules += std::to_string(rule) + (warning ? " (w)" : "");
+        }
+        std::printf("| %u | %s | %u | %u | %u | %s | %s |\n", f.number, f.name.c_str(), f.width, f.position + 1,
+                    f.position + f.width, f.x_code.empty() ? "none" : f.x_code.c_str(), rules.c_str());
+    }
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+}
+
 int usage() {
     std::fprintf(stderr,
                  "usage: kavlo-kit build-bin <source> <out.bin>   build 05046.bin from its readable source\n"
-                 "       kavlo-kit check <dir>                    check the reference kit in a directory\n");
+                 "       kavlo-kit check <dir>                    check the reference kit in a directory\n"
+                 "       kavlo-kit fields                         print the 65 fields as Markdown\n");
     return 2;
 }
 
@@ -419,5 +504,6 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 3 && args[0] == "build-bin") return build_bin(args[1], args[2]);
     if (args.size() == 2 && args[0] == "check") return check_kit(args[1]);
+    if (args.size() == 1 && args[0] == "fields") return print_fields();
     return usage();
 }

@@ -1,14 +1,20 @@
 #!/usr/bin/env python3
 """Writes the sample data files of examples/ (run from anywhere; the files are committed).
 
-    examples/sample.csv                  comma-separated records, most of them valid
-    examples/sample_fixed.txt            the same records in fixed-length layout (292 characters)
-    examples/sample_structure_error.csv  a short file whose fourth line has lost a field
+    examples/sample.csv                  45 comma-separated records: 25 valid, 17 that
+                                         break rules (25 errors) and 3 that raise only
+                                         warnings
+    examples/sample_fixed.txt            the same 45 records in fixed-length layout (292
+                                         characters), and a 46th that only that layout
+                                         can hold: a postcode right justified in its field
+    examples/sample_structure_error.csv  the first six records, the fourth of which has
+                                         lost a comma and so has only 64 fields
 
 Each record is built from one of a few valid leavers' stories and changed where it
 is meant to break a rule; the rule it breaks is named beside it. The codes are
 those of the sample kit in kit/: the valid records pass every rule with it.
 """
+import argparse
 import os
 
 FIELDS = [  # name, width, in the order of a record
@@ -236,7 +242,11 @@ def write(path, lines):
 
 
 def main():
-    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'examples')
+    default_root = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'examples'))
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument('--out', metavar='DIR', default=default_root,
+                        help='the directory to write the three files to (default: %(default)s)')
+    root = parser.parse_args().out
     rows = [values_of(first, record) for first, record, _ in RECORDS]
     write(os.path.join(root, 'sample.csv'), [csv_line(v) for v in rows])
     fixed = rows + [values_of(FIXED_ONLY[0], FIXED_ONLY[1])]

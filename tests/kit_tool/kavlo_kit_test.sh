@@ -93,18 +93,19 @@ check_crlf)
 check_broken_lists)
     copy_kit
     k=$scratch/kit
-    prepend "$k/05046va.csv" 'METHOD,7' 'EMPCIR,"01"x,quote inside' 'SOCTRACK,11100,misspelt name' \
-        'METHOD, 4,space before the code' 'MODSTUDY,,no code'
+    # Found in different passes over the file, reported in line order.
+    prepend "$k/05046va.csv" 'SOCTRACK,11100,misspelt name' 'METHOD,7' 'METHOD, 4,space before the code' \
+        'EMPCIR,"01"x,quote inside' 'MODSTUDY,,no code'
     sed -i '/^APRJAN,/d; /^SIC2007,/d' "$k/05046va.csv"
     prepend "$k/postcode.csv" ''
     prepend "$k/subjcode.csv" 'SUBJCODE,"A1"00,quote inside'
     run check "$k"
     expect_status 1
     expect_stderr \
-        '05046va.csv:1: fewer than three columns (name, code, description)' \
-        '05046va.csv:2: malformed quotes: a closing double quote must end its column' \
-        '05046va.csv:3: "SOCTRACK" is not the name of a field' \
-        '05046va.csv:4: the code " 4" has a space before or after it' \
+        '05046va.csv:1: "SOCTRACK" is not the name of a field' \
+        '05046va.csv:2: fewer than three columns (name, code, description)' \
+        '05046va.csv:3: the code " 4" has a space before or after it' \
+        '05046va.csv:4: malformed quotes: a closing double quote must end its column' \
         '05046va.csv:5: the code (column 2) is empty' \
         '05046va.csv: no code for field 57 APRJAN, whose rules look values up in its list' \
         '05046va.csv: no code for field 65 SIC2007, whose rules look values up in its list' \
@@ -204,10 +205,10 @@ build_bin_refuses)
     expect_status 1
     expect_stderr \
         "$src:$long: the text of rule 33332 is 33 bytes long; at most 32 fit in 05046.bin" \
-        "$src:$((n - 1)): expected a rule number, one space and the text" \
-        "$src:$n: the text of rule 33331 is empty" \
         "$src:$((n - 3)): rule 33332 is listed again (first on line $long)" \
         "$src:$((n - 2)): rule 33999 is not a rule of the rule table" \
+        "$src:$((n - 1)): expected a rule number, one space and the text" \
+        "$src:$n: the text of rule 33331 is empty" \
         "$src:$n: rule 33331 is listed again (first on line $first31)" \
         "$src: no short text for rule 33337 (field 5 EMPCIR)" \
         "kavlo-kit: 7 problem(s) in $src; $scratch/05046.bin not written"
@@ -216,6 +217,26 @@ build_bin_refuses)
     expect_status 1
     run build-bin "$src"
     expect_status 2
+    ;;
+fields_reference)
+    run fields
+    expect_status 0
+    expect_stderr
+    rows=$scratch/rows
+    grep '^| [0-9]' "$scratch/.out" >"$rows"
+    [ "$(line_count "$rows")" = 65 ] || fail "not 65 field rows"
+    # The fields follow one another from column 1 to 292, in number order.
+    awk -F' [|] ' '{ if ($1 != "| " NR || $4 != end + 1 || $5 != $4 + $3 - 1) exit 1; end = $5 }
+                   END { if (end != 292) exit 1 }' "$rows" || fail "the columns do not tile a 292-character record"
+    grep -qxF '| 5 | EMPCIR | 2 | 24 | 25 | XX | 33333, 33334, 33336, 33337 |' "$rows" || fail "EMPCIR row"
+    grep -qxF '| 14 | SALARY | 6 | 166 | 171 | XXXXXX | 33490, 33491, 33492, 33493, 33501, 33285 (w), 33286 (w), 33502 (w) |' \
+        "$rows" || fail "SALARY row"
+    grep -qxF '| 65 | SIC2007 | 4 | 289 | 292 | XXXX | 33666, 33667, 33668, 33669, 33670 |' "$rows" || fail "SIC2007 row"
+    # Every rule of the rule table once, 15 of them warnings.
+    rules=$(cut -d'|' -f8 "$rows" | tr ',' '\n' | sed 's/^ *//; s/ *$//' | grep -v '^$')
+    [ "$(echo "$rules" | wc -l)" = 300 ] || fail "not 300 rules"
+    [ "$(echo "$rules" | sed 's/ (w)//' | sort -u | wc -l)" = 300 ] || fail "a rule listed twice"
+    [ "$(echo "$rules" | grep -c ' (w)$')" = 15 ] || fail "not 15 warnings"
     ;;
 *)
     fail "no such case"

@@ -1,0 +1,69 @@
+// fuzz_report: an error file of arbitrary bytes through kavlo-report: its reader, the
+// gathering of counts and both outputs. The first byte of the input chooses a column
+// header to put before the rest (or none), so that every form's line reader is
+// reached; the rest is the file. Besides sanitizer reports, a page holding more than
+// one script element (its own) or counts that do not add up are faults
+// ("fuzz_report: ..." and an abort).
+//
+// Build and run (clang, preset "fuzz"):
+//   cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_report
+//   mkdir -p build-fuzz/corpus/report
+//   build-fuzz/fuzz/fuzz_report -close_fd_mask=2 -max_total_time=120 \
+//       build-fuzz/corpus/report fuzz/seeds/report
+// -close_fd_mask=2 hides the "skipped" lines the reader writes on standard error.
+// Reproduce a crash with build-fuzz/fuzz/fuzz_report <crash-file>.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "error_file.h"
+#include "html_page.h"
+#include "report_model.h"
+
+using namespace kavlo::report;
+
+namespace {
+
+const char* const HEADERS[] = {
+    "",
+    "\r\n\r\nRecord   ID               Fld Abbrev   Error  Sev.  Data\r\n",
+    "\r\n\r\nRecord   ID               Fld Abbrev   Error  Sev. Error Text                        Data\r\n",
+    "\r\n\r\nRecord   ID               Fld Abbrev   Rule   Sev. Error Text                       Data\r\n",
+    "Record,ID,Fld,Abbrev,Error,Sev.,Data,English Text of Rule\r\n",
+    "Record   ID               Fld Abbrev   Error  Sev. Data                                     English Text of Rule\r\n",
+    "\r\n\r\nRecord   ID               Fld Abbrev   Error  Sev.                                                                                                 Data\r\n",
+};
+
+void fault(const char* what) {
+    std::fprintf(stderr, "fuzz_report: %s\n", what);
+    std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    std::string file = HEADERS[data[0] % (sizeof HEADERS / sizeof HEADERS[0])];
+    file.append(reinterpret_cast<const char*>(data + 1), size - 1);
+
+    Report report;
+    std::size_t run = report.add_run();
+    Report::Intake intake = report.intake(run, InputFile());
+    read_error_bytes(file, intake);
+    report.finish();
+
+    std::uint64_t by_rule = 0, by_field = 0;
+    for (const RuleRow& rule : report.rules()) by_rule += rule.count;
+    for (const auto& [number, field] : report.fields()) by_field += field.errors + field.warnings;
+    std::uint64_t total = report.total_errors() + report.total_warnings();
+    if (by_rule != total || by_field != total) fault("the counts per rule and per field differ from the totals");
+    if (report.top_records().size() > report.total_records()) fault("more top records than records");
+
+    std::string page = make_page(report, KitTexts());
+    if (page.find("<script") != page.rfind("<script")) fault("a second script element in the page");
+    make_csv(report, KitTexts());
+    return 0;
+}

@@ -1,0 +1,398 @@
+// kavlo-report over what the built kavlo-validate writes: for each data set (the
+// examples and the data files of the end-to-end cases) the program runs once in
+// automated mode, whose B.SUMMARY holds its count of every rule, and then in each
+// error-file form. The report of every run must count each rule as the program did and
+// give the totals the console (or B.INF) gives.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void write_file(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+std::vector<std::string> read_lines(const fs::path& path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string quote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+struct Result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// Runs a program in a directory with its output caught in files there.
+Result run(const fs::path& dir, const std::string& program, const std::vector<std::string>& args) {
+    std::string command = "cd " + quote(dir.string()) + " && " + quote(program);
+    for (const std::string& arg : args) command += " " + quote(arg);
+    command += " </dev/null >.out 2>.err";
+    int raw = std::system(("bash -c " + quote(command)).c_str());
+    Result result{WIFEXITED(raw) ? WEXITSTATUS(raw) : 1000 + raw, read_file(dir / ".out"), read_file(dir / ".err")};
+    fs::remove(dir / ".out");
+    fs::remove(dir / ".err");
+    return result;
+}
+
+Result report(const fs::path& dir, std::vector<std::string> args) { return run(dir, KAVLO_REPORT, args); }
+
+// ---- What the program counted.
+
+using RuleCounts = std::map<unsigned, unsigned long>;
+
+struct Summary {
+    RuleCounts all;
+    RuleCounts errors;  // labelled " ( Error ) : " at the default warning level
+};
+
+Summary read_summary(const fs::path& path) {
+    static const std::regex rule_line(R"(^Rule (\d+) (\( Error \)|\(Warning\)) : Count of Records = (\d+)$)");
+    Summary summary;
+    for (const std::string& line : read_lines(path)) {
+        std::smatch m;
+        if (!std::regex_match(line, m, rule_line)) continue;
+        unsigned rule = std::stoul(m[1]);
+        unsigned long count = std::stoul(m[3]);
+        summary.all[rule] = count;
+        if (m[2] == "( Error )") summary.errors[rule] = count;
+    }
+    return summary;
+}
+
+unsigned long console_count(const std::string& out, const std::string& what) {
+    std::smatch m;
+    if (!std::regex_search(out, m, std::regex("(\\d+) " + what + " in "))) return ~0ul;
+    return std::stoul(m[1]);
+}
+
+std::string inf_value(const fs::path& path, const std::string& key) {
+    for (const std::string& line : read_lines(path))
+        if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+    return "";
+}
+
+// ---- What the report says.
+
+RuleCounts read_csv_counts(const fs::path& path) {
+    RuleCounts counts;
+    std::vector<std::string> lines = read_lines(path);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        std::stringstream columns(lines[i]);
+        std::string rule, field, name, severity, count;
+        std::getline(columns, rule, ',');
+        std::getline(columns, field, ',');
+        std::getline(columns, name, ',');
+        std::getline(columns, severity, ',');
+        std::getline(columns, count, ',');
+        counts[std::stoul(rule)] = std::stoul(count);
+    }
+    return counts;
+}
+
+unsigned long page_total(const std::string& page, const std::string& label) {
+    std::smatch m;
+    if (!std::regex_search(page, m, std::regex("<dt>" + label + "</dt><dd>(\\d+)</dd>"))) return ~0ul;
+    return std::stoul(m[1]);
+}
+
+// ---- The data sets.
+
+struct DataSet {
+    std::string name;
+    fs::path data;
+    fs::path kit_dir;
+    fs::path kit_bin;
+    std::string input_switch;  // -tf or -tt, or empty
+};
+
+std::ostream& operator<<(std::ostream& out, const DataSet& set) { return out << set.name; }
+
+std::vector<DataSet> data_sets() {
+    std::vector<DataSet> sets;
+    fs::path sample_kit(KAVLO_SAMPLE_KIT_DIR), examples(KAVLO_EXAMPLES_DIR);
+    fs::path sample_bin = sample_kit / "05046.bin";
+    sets.push_back({"sample_csv", examples / "sample.csv", sample_kit, sample_bin, ""});
+    sets.push_back({"sample_fixed", examples / "sample_fixed.txt", sample_kit, sample_bin, "-tf"});
+    sets.push_back({"sample_structure_error", examples / "sample_structure_error.csv", sample_kit, sample_bin, ""});
+
+    // Each case's data file once (many cases share one), with its input format.
+    std::set<std::string> seen;
+    std::vector<fs::path> dirs;
+    for (const auto& entry : fs::recursive_directory_iterator(KAVLO_CASES_DIR))
+        if (entry.is_directory() && fs::exists(entry.path() / "files") && fs::exists(entry.path() / "args"))
+            dirs.push_back(entry.path());
+    std::sort(dirs.begin(), dirs.end());
+    for (const fs::path& dir : dirs) {
+        std::vector<std::string> kit = read_lines(dir / "kit");
+        if (!kit.empty() && kit[0] == "none") continue;
+        bool sample = !kit.empty() && kit[0] == "sample";
+        std::string input_switch;
+        fs::path data;
+        for (const std::string& arg : read_lines(dir / "args")) {
+            if (arg.size() == 3 && (arg == "-tf" || arg == "-tt")) input_switch = arg;
+            else if (!arg.empty() && arg[0] != '-' && fs::is_regular_file(dir / "files" / arg)) data = dir / "files" / arg;
+        }
+        if (data.empty()) continue;
+        if (!seen.insert(read_file(data) + input_switch).second) continue;
+        std::string name = fs::relative(dir, KAVLO_CASES_DIR).string();
+        std::replace(name.begin(), name.end(), '/', '_');
+        sets.push_back({name, data, sample ? sample_kit : fs::path(KAVLO_FIXTURE_KIT_DIR),
+                        sample ? sample_bin : fs::path(KAVLO_FIXTURE_KIT_BIN), input_switch});
+    }
+    return sets;
+}
+
+fs::path lay_out(const DataSet& set, const std::string& name) {
+    fs::path dir = fs::path(KAVLO_REPORT_SCRATCH) / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const char* file : {"05046va.csv", "postcode.csv", "subjcode.csv", "05046rl.csv"})
+        fs::copy_file(set.kit_dir / file, dir / file);
+    fs::copy_file(set.kit_bin, dir / "05046.bin");
+    fs::copy_file(set.data, dir / set.data.filename());
+    return dir;
+}
+
+std::vector<std::string> validate_args(const DataSet& set, std::vector<std::string> switches) {
+    std::vector<std::string> args{set.data.filename().string()};
+    if (!set.input_switch.empty()) args.push_back(set.input_switch);
+    args.insert(args.end(), switches.begin(), switches.end());
+    return args;
+}
+
+class ReportOfRun : public testing::TestWithParam<DataSet> {};
+
+// The forms of the error file, all with -w0 so that every breach is written (with
+// -h a severity must be above the warning level), and the default form without it.
+const std::vector<std::vector<std::string>> FORMS = {
+    {"-w0"}, {"-x", "-w0"}, {"-h", "-w0"}, {"-h", "-x", "-w0"}, {"-r", "-w0"}, {"-r", "-x", "-w0"},
+    {"-h", "-r", "-w0"}, {"-uc", "-w0"}, {"-uf", "-w0"}, {"-v", "-w0"}, {"-v", "-x", "-w0"},
+    {"-v", "-r", "-w0"}, {"-v", "-h", "-w0"}, {},
+};
+
+TEST_P(ReportOfRun, CountsEqualTheProgramsOwn) {
+    const DataSet& set = GetParam();
+    fs::path dir = lay_out(set, set.name);
+
+    // The automated run: B.SUMMARY counts every rule that fired.
+    Result automated = run(dir, KAVLO_BINARY, validate_args(set, {"-f7", "-oout.rec"}));
+    ASSERT_TRUE(automated.status == 0 || automated.status == 1) << automated.err;
+    Summary summary = read_summary(dir / "00000007.SUMMARY");
+    // A data structure error ends the run before any count is written, in both modes;
+    // then only the blocks can be compared.
+    const bool ended = !inf_value(dir / "00000007.INF", "DataStructureError").empty();
+    Result r = report(dir, {"--csv", "auto.csv", "-o", "auto.html", "00000007.ERRORS", "00000007.WARNINGS"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::string page = read_file(dir / "auto.html");
+    EXPECT_EQ(page_total(page, "Data structure errors"), ended ? 1u : 0u);
+    if (!ended) {
+        EXPECT_EQ(read_csv_counts(dir / "auto.csv"), summary.all);
+        EXPECT_EQ(std::to_string(page_total(page, "Errors")), inf_value(dir / "00000007.INF", "NumberOfErrors"));
+        EXPECT_EQ(std::to_string(page_total(page, "Warnings")), inf_value(dir / "00000007.INF", "NumberOfWarnings"));
+    }
+
+    for (const std::vector<std::string>& form : FORMS) {
+        std::string label;
+        for (const std::string& s : form) label += s + " ";
+        SCOPED_TRACE("kavlo-validate " + label);
+        fs::remove(dir / "05046.err");
+        Result person = run(dir, KAVLO_BINARY, validate_args(set, form));
+        ASSERT_TRUE(person.status == 0 || person.status == 1) << person.err;
+        Result r = report(dir, {"--csv", "rules.csv", "05046.err"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        std::string page = read_file(dir / "report.html");
+        if (ended && !form.empty()) {
+            EXPECT_EQ(read_csv_counts(dir / "rules.csv"), read_csv_counts(dir / "auto.csv"));
+        }
+        if (!ended) {
+            EXPECT_EQ(read_csv_counts(dir / "rules.csv"), form.empty() ? summary.errors : summary.all);
+            EXPECT_EQ(page_total(page, "Errors"), console_count(person.out, "Errors"));
+            EXPECT_EQ(page_total(page, "Warnings"), console_count(person.out, "Warnings"));
+        }
+        std::ptrdiff_t notices = 0;
+        for (std::size_t at = 0; (at = person.err.find("Data Structure Error", at)) != std::string::npos; ++at)
+            ++notices;
+        EXPECT_EQ(page_total(page, "Data structure errors"), static_cast<unsigned long>(notices));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DataSets, ReportOfRun, testing::ValuesIn(data_sets()),
+                         [](const testing::TestParamInfo<DataSet>& info) {
+                             std::string name;
+                             for (char c : info.param.name) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
+
+// ---- The stored outputs of the end-to-end cases.
+
+// Every error file that a case expects is read without a line left over, and the
+// errors and warnings files of an automated case count what its summary counts
+// (unless the warnings file stopped at its limit).
+TEST(ReportOfCases, ExpectedErrorFilesReadWhole) {
+    unsigned files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(KAVLO_CASES_DIR)) {
+        if (!entry.is_directory() || entry.path().filename() != "expected") continue;
+        const fs::path& expected = entry.path();
+        std::vector<std::string> errors_files;
+        std::string summary_file;
+        for (const auto& file : fs::directory_iterator(expected)) {
+            std::string name = file.path().filename().string();
+            std::string ext = file.path().extension().string();
+            if (name == "05046.err" || ext == ".ERRORS" || ext == ".WARNINGS") errors_files.push_back(name);
+            if (ext == ".SUMMARY") summary_file = name;
+        }
+        if (errors_files.empty()) continue;
+        std::sort(errors_files.begin(), errors_files.end());
+        SCOPED_TRACE(expected.string());
+        fs::path out = fs::path(KAVLO_REPORT_SCRATCH) / "cases";
+        fs::create_directories(out);
+        std::vector<std::string> args{"-o", (out / "page.html").string(), "--csv", (out / "rules.csv").string()};
+        for (const std::string& name : errors_files) args.push_back((expected / name).string());
+        Result r = report(out, args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        files += errors_files.size();
+        bool limited = read_file(out / "page.html").find("stopped at its limit") != std::string::npos;
+        if (!summary_file.empty() && !limited) {
+            EXPECT_EQ(read_csv_counts(out / "rules.csv"), read_summary(expected / summary_file).all);
+        }
+    }
+    EXPECT_GT(files, 30u);
+}
+
+// ---- A person's view of failures.
+
+class ReportCommand : public testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::path(KAVLO_REPORT_SCRATCH) / "command";
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    fs::path dir;
+};
+
+TEST_F(ReportCommand, FileThatIsNoErrorFileGetsOneMessage) {
+    DataSet set{"sample", fs::path(KAVLO_EXAMPLES_DIR) / "sample.csv", KAVLO_SAMPLE_KIT_DIR,
+                fs::path(KAVLO_SAMPLE_KIT_DIR) / "05046.bin", ""};
+    fs::path run_dir = lay_out(set, "not_error_files");
+    ASSERT_LE(run(run_dir, KAVLO_BINARY, {"sample.csv", "-f3", "-oout.rec"}).status, 1);
+    write_file(run_dir / "binary.dat", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\xff\xfe", 13));
+    for (const char* name : {"sample.csv", "00000003.SUMMARY", "00000003.INF", "out.rec", "binary.dat", "05046rl.csv"}) {
+        SCOPED_TRACE(name);
+        Result r = report(run_dir, {"-o", "none.html", "00000003.ERRORS", name});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find(std::string(name) + " is not an error file"), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(run_dir / "none.html"));
+    }
+}
+
+TEST_F(ReportCommand, UnknownLineIsNamedAndSkipped) {
+    DataSet set{"sample", fs::path(KAVLO_EXAMPLES_DIR) / "sample.csv", KAVLO_SAMPLE_KIT_DIR,
+                fs::path(KAVLO_SAMPLE_KIT_DIR) / "05046.bin", ""};
+    fs::path run_dir = lay_out(set, "unknown_line");
+    Result person = run(run_dir, KAVLO_BINARY, {"sample.csv", "-x"});
+    std::vector<std::string> lines = read_lines(run_dir / "05046.err");
+    lines.insert(lines.begin() + 5, "00000027 this line was typed in by hand");
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";  // LF alone, as an editor may leave it
+    write_file(run_dir / "05046.err", text);
+    Result r = report(run_dir, {"05046.err"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("05046.err:6: skipped"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(page_total(read_file(run_dir / "report.html"), "Errors"), console_count(person.out, "Errors"));
+}
+
+TEST_F(ReportCommand, BadCommandLines) {
+    write_file(dir / "empty.err", "");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    } cases[] = {
+        {{}, 2, "no error file given"},
+        {{"--colour", "empty.err"}, 2, "unknown option --colour"},
+        {{"empty.err", "-o"}, 2, "-o needs a value"},
+        {{"missing.err"}, 1, "cannot read missing.err"},
+        {{"--kit", "nowhere", "empty.err"}, 1, "--kit nowhere is not a directory"},
+        {{"-o", "no/such/dir/page.html", "empty.err"}, 1, "cannot write no/such/dir/page.html"},
+    };
+    for (const Case& c : cases) {
+        Result r = report(dir, c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(report(dir, {"--help"}).status, 0);
+}
+
+// Values come from the data file: markup in them reaches the page as text only.
+TEST_F(ReportCommand, HostileValuesAreInert) {
+    DataSet set{"sample", fs::path(KAVLO_EXAMPLES_DIR) / "sample.csv", KAVLO_SAMPLE_KIT_DIR,
+                fs::path(KAVLO_SAMPLE_KIT_DIR) / "05046.bin", ""};
+    fs::path run_dir = lay_out(set, "hostile");
+    std::vector<std::string> lines = read_lines(run_dir / "sample.csv");
+    std::vector<std::string> fields;
+    std::stringstream columns(lines[0]);
+    for (std::string f; std::getline(columns, f, ',');) fields.push_back(f);
+    fields[2] = "<b>bold</b>!!";                         // LRNID, the record key
+    fields[3] = "<script>alert(1)</script>";             // METHOD
+    fields[9] = "x'><img src=y onerror=alert(2)>&amp;";  // JOBTITLE
+    std::string line;
+    for (const std::string& f : fields) line += (line.empty() ? "" : ",") + f;
+    write_file(run_dir / "hostile.csv", line + "\r\n");
+    for (const char* form : {"-x", "-uc", "-uf", "-h"}) {
+        SCOPED_TRACE(form);
+        Result person = run(run_dir, KAVLO_BINARY, {"hostile.csv", form, "-w0"});
+        ASSERT_EQ(person.status, 0) << person.out;
+        ASSERT_NE(read_file(run_dir / "05046.err").find("<script>alert(1)</script>"), std::string::npos);
+        Result r = report(run_dir, {"05046.err"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::string page = read_file(run_dir / "report.html");
+        EXPECT_EQ(page.find("<script>alert"), std::string::npos);
+        EXPECT_EQ(page.find("<b>bold"), std::string::npos);
+        EXPECT_EQ(page.find("<img"), std::string::npos);
+        EXPECT_NE(page.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
+        EXPECT_NE(page.find("&lt;b&gt;bold&lt;/b&gt;!!"), std::string::npos);
+        std::size_t scripts = 0;
+        for (std::size_t at = 0; (at = page.find("<script", at)) != std::string::npos; ++at) ++scripts;
+        EXPECT_EQ(scripts, 1u);  // the page's own
+    }
+}
+
+}  // namespace
