@@ -214,7 +214,7 @@ fs::path absolute_scratch(const fs::path& scratch) { return fs::absolute(scratch
 
 struct CaseRun {
     fs::path dir;                  // where the program ran
-    std::set<std::string> inputs;  // the names there before the run
+    std::set<std::string> inputs;  // the files there before the run, from the run directory
 };
 
 // Runs the case in a fresh scratch directory.
@@ -232,7 +232,8 @@ CaseRun run_case(const fs::path& dir, const fs::path& scratch) {
         fs::copy_file(fs::path(KAVLO_EXAMPLES_DIR) / name, run.dir / name, fs::copy_options::overwrite_existing);
     copy_dir_contents(dir / "files", scratch);
     for (const std::string& name : read_lines(dir / "remove")) fs::remove(run.dir / name);
-    for (const auto& entry : fs::directory_iterator(run.dir)) run.inputs.insert(entry.path().filename().string());
+    for (const auto& entry : fs::recursive_directory_iterator(run.dir))
+        run.inputs.insert(fs::relative(entry.path(), run.dir).generic_string());
 
     const std::string scratch_text = absolute_scratch(scratch).string();
     std::vector<std::string> args;
@@ -248,16 +249,19 @@ fs::path actual_path(const fs::path& run_dir, const std::string& name) {
     return run_dir / name;
 }
 
-void update_expected(const fs::path& dir, const CaseRun& run) {
+// Every file the run wrote, subdirectories included, with the scratch directory's
+// absolute path written back as @SCRATCH@.
+void update_expected(const fs::path& dir, const CaseRun& run, const std::string& scratch_text) {
     fs::path expected = dir / "expected";
     fs::remove_all(expected);
     fs::create_directories(expected);
     for (const char* name : {"stdout", "stderr", "status"})
-        fs::copy_file(actual_path(run.dir, name), expected / name);
-    for (const auto& entry : fs::directory_iterator(run.dir)) {
-        std::string name = entry.path().filename().string();
+        write_file(expected / name, replace_all(read_file(actual_path(run.dir, name)), scratch_text, "@SCRATCH@"));
+    for (const auto& entry : fs::recursive_directory_iterator(run.dir)) {
+        std::string name = fs::relative(entry.path(), run.dir).generic_string();
         if (name[0] == '.' || run.inputs.count(name) || !entry.is_regular_file()) continue;
-        fs::copy_file(entry.path(), expected / name);
+        fs::create_directories((expected / name).parent_path());
+        write_file(expected / name, replace_all(read_file(entry.path()), scratch_text, "@SCRATCH@"));
     }
 }
 
@@ -286,12 +290,12 @@ TEST_P(Case, MatchesExpectedOutputs) {
     std::replace(flat.begin(), flat.end(), '/', '_');
     fs::path scratch = fs::path(KAVLO_SCRATCH_DIR) / flat;
     CaseRun run = run_case(dir, scratch);
+    const std::string scratch_text = absolute_scratch(scratch).string();
     if (std::getenv("KAVLO_UPDATE_CASES")) {
         ASSERT_FALSE(on_windows) << "expected outputs are written from the Linux build's runs";
-        update_expected(dir, run);
+        update_expected(dir, run, scratch_text);
         return;
     }
-    const std::string scratch_text = absolute_scratch(scratch).string();
     fs::path expected_dir = dir / "expected";
     for (const auto& entry : fs::recursive_directory_iterator(expected_dir)) {
         if (!entry.is_regular_file()) continue;
