@@ -347,7 +347,7 @@ void check_short_texts(const fs::path& dir, Problems& problems) {
 // A rule line as the program reads it: the number at its start, and the fifth
 // column (after the fourth comma) in double quotes. Returns the rule of a line with
 // a usable text; any other line is reported.
-std::optional<std::uint32_t> parse_long_text_line(std::string line, unsigned number, Problems& problems) {
+std::optional<std::uint64_t> parse_long_text_line(std::string line, unsigned number, Problems& problems) {
     const std::string file = "05046rl.csv";
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
     std::size_t start = line.find_first_not_of(" \t");
@@ -355,7 +355,8 @@ std::optional<std::uint32_t> parse_long_text_line(std::string line, unsigned num
         problems.add(file, number, "does not start with a rule number");
         return std::nullopt;
     }
-    std::uint32_t rule = static_cast<std::uint32_t>(std::strtoul(line.c_str(), nullptr, 10));
+    // 64 bits, as the program reads it on every platform: a number beyond 32 bits is no rule.
+    std::uint64_t rule = std::strtoull(line.c_str(), nullptr, 10);
     std::size_t comma = std::string::npos;
     for (int i = 0; i < 4; ++i) {
         comma = line.find(',', comma == std::string::npos ? 0 : comma + 1);
@@ -396,9 +397,9 @@ void check_long_texts(const fs::path& dir, Problems& problems) {
         if (piece) continue;
         if (cut) problems.add(file, number, "longer than 1023 characters; the rest is not read");
         if (number == 1) continue;  // the header
-        std::optional<std::uint32_t> rule = parse_long_text_line(line, number, problems);
+        std::optional<std::uint64_t> rule = parse_long_text_line(line, number, problems);
         if (!rule) continue;
-        if (collection_rule_table().find(*rule) == nullptr)
+        if (*rule > UINT32_MAX || collection_rule_table().find(static_cast<std::uint32_t>(*rule)) == nullptr)
             problems.add(file, number, "rule " + std::to_string(*rule) + " is not a rule of the rule table");
         else if (auto [it, fresh] = first_line.emplace(*rule, number); !fresh)
             problems.add(file, number, "rule " + std::to_string(*rule) + " is listed again (first on line " +

@@ -167,7 +167,8 @@ void LongTexts::build_index() {
     char line[LONG_LINE_CHARS + 1];
     if (!lines.next(line)) return;  // the header
     while (lines.next(line)) {
-        const unsigned long number = std::strtoul(line, nullptr, 10);
+        // Read into 64 bits on every platform: a number beyond 32 bits names no rule.
+        const std::uint64_t number = std::strtoull(line, nullptr, 10);
         if (number < FIRST_RULE_NUMBER || number > LAST_RULE_NUMBER) continue;
         const std::size_t at = number - FIRST_RULE_NUMBER;
         if (found_[at]) continue;

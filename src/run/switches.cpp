@@ -57,10 +57,12 @@ void write_usage(const std::string& program_name) {
     raise_internal_error(IERR_SWITCH);
 }
 
-// Decimal after optional white space and sign; no digits read as 0. The value is
-// kept as an unsigned 32-bit number, so -e-1 reads as 4294967295.
+// Decimal after optional white space and sign; no digits read as 0. The text is read
+// into 64 bits (saturating there) and its low 32 bits are kept, on every platform
+// alike, whatever width long has: -e-1 reads as 4294967295, -i4294967297 as 1 and
+// -e99999999999999999999 as 4294967295.
 std::uint32_t number(const char* text) {
-    return static_cast<std::uint32_t>(std::strtol(text, nullptr, 10));
+    return static_cast<std::uint32_t>(std::strtoll(text, nullptr, 10));
 }
 
 char letter(const char* text) { return static_cast<char>(std::tolower(static_cast<unsigned char>(*text))); }

@@ -4,16 +4,43 @@
 // A case directory holds:
 //   args      the arguments after the program name, one per line (none if absent)
 //   kit       "fixture" (the default), "sample" or "none": the reference files laid first
-//   files/    copied into the scratch directory after the kit (data files, kit overrides)
+//   cwd       a directory below the scratch directory to run in (the scratch directory
+//             itself if absent); the kit and the examples are laid there
+//   files/    copied into the scratch directory after the kit (data files, kit
+//             overrides, files above or below the run directory)
+//   remove    names of files to delete from the run directory before the run
 //   examples  names of files of examples/ to copy in, one per line
 //   stdin     standard input (empty if absent)
-//   expected/ stdout, stderr, status and every output file to compare
-//   absent    names of files that must not exist after the run
+//   platform  "windows" or "posix": the case runs only on that kind of system
+//   expected/ stdout, stderr, status and every output file to compare, named from
+//             the run directory (subdirectories too)
+//   (A Windows path is limited to 259 characters by the system, so a case whose
+//   paths go beyond that says "posix".)
+//   absent    names of files that must not exist after the run, from the run directory
+// In args and in the expected texts, @SCRATCH@ stands for the scratch directory as an
+// absolute path of the system (with its drive letter on Windows).
 // The program runs as "kavlo-validate" whatever its path. Elapsed seconds and rates
-// are masked in stdout and the information files, since they depend on the clock.
+// are masked in stdout and the information files, since they depend on the clock, and
+// so is the figure of the debug line "Sizeof FLD:", the size of a field-table row in
+// memory, which depends on the compiler's layout and not on anything the program does.
 // KAVLO_UPDATE_CASES=1 rewrites expected/ from the actual run (read the result!).
+//
+// The same cases run against the Windows build, under wine in a cross build: this
+// runner is then a Windows program too and starts the program as Windows starts any
+// console program (CreateProcess, standard handles on files), so it is the .exe that
+// is tested, with Windows's own argument passing. Its output files must be the same
+// bytes as the Linux build's. Standard output and standard error are the exception:
+// a Windows console program writes them in text mode, where each "\n" goes out as
+// CR LF, the line end that Windows users and their tools expect. There the expected
+// stdout and stderr are compared with each "\n" written as CR LF, as the user sees
+// them; nothing else may differ.
 #include <gtest/gtest.h>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sys/wait.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -28,6 +55,12 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+#if defined(_WIN32)
+constexpr bool on_windows = true;
+#else
+constexpr bool on_windows = false;
+#endif
 
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -52,16 +85,18 @@ std::vector<std::string> read_lines(const fs::path& path) {
     return lines;
 }
 
-std::string shell_quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
+std::string replace_all(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
 }
 
 std::string mask_timing(std::string text) {
     static const std::regex elapsed(R"(\d+ seconds elapsed\. \d+ records/second\.)");
     static const std::regex keys(R"((SecondsElapsed|SecondsPerRecord)=\d+)");
+    static const std::regex row_size(R"(Sizeof FLD:\d+)");
     text = std::regex_replace(text, elapsed, "# seconds elapsed. # records/second.");
+    text = std::regex_replace(text, row_size, "Sizeof FLD:#");
     return std::regex_replace(text, keys, "$1=#");
 }
 
@@ -69,71 +104,171 @@ bool masked(const std::string& name) {
     return name == "stdout" || (name.size() > 4 && name.substr(name.size() - 4) == ".INF");
 }
 
-void copy_dir_contents(const fs::path& from, const fs::path& to, std::set<std::string>& inputs) {
+bool console_stream(const std::string& name) { return name == "stdout" || name == "stderr"; }
+
+// File by file: a recursive fs::copy onto a directory that exists fails on Windows.
+void copy_dir_contents(const fs::path& from, const fs::path& to) {
     if (!fs::exists(from)) return;
-    for (const auto& entry : fs::directory_iterator(from)) {
-        fs::copy(entry.path(), to / entry.path().filename(),
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        inputs.insert(entry.path().filename().string());
+    for (const auto& entry : fs::recursive_directory_iterator(from)) {
+        fs::path target = to / fs::relative(entry.path(), from);
+        if (entry.is_directory()) fs::create_directories(target);
+        else fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
     }
 }
 
-void lay_kit(const std::string& kit, const fs::path& scratch, std::set<std::string>& inputs) {
+void lay_kit(const std::string& kit, const fs::path& run_dir) {
     const char* names[] = {"05046va.csv", "postcode.csv", "subjcode.csv", "05046rl.csv"};
     fs::path dir = kit == "sample" ? fs::path(KAVLO_SAMPLE_KIT_DIR) : fs::path(KAVLO_FIXTURE_KIT_DIR);
-    for (const char* name : names) {
-        fs::copy_file(dir / name, scratch / name, fs::copy_options::overwrite_existing);
-        inputs.insert(name);
-    }
+    for (const char* name : names) fs::copy_file(dir / name, run_dir / name, fs::copy_options::overwrite_existing);
     fs::path bin = kit == "sample" ? dir / "05046.bin" : fs::path(KAVLO_FIXTURE_KIT_BIN);
-    fs::copy_file(bin, scratch / "05046.bin", fs::copy_options::overwrite_existing);
-    inputs.insert("05046.bin");
+    fs::copy_file(bin, run_dir / "05046.bin", fs::copy_options::overwrite_existing);
 }
 
-// Runs the case in a fresh scratch directory; returns the names of the files laid there.
-std::set<std::string> run_case(const fs::path& dir, const fs::path& scratch) {
+struct Streams {
+    fs::path in, out, err;
+};
+
+#if defined(_WIN32)
+// One argument as the C runtime's command-line parser reads it back: quoted when it
+// holds a blank or a quote or is empty; backslashes are doubled only before a quote.
+std::string windows_quote(const std::string& arg) {
+    if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
+    std::string quoted = "\"";
+    std::size_t backslashes = 0;
+    for (char c : arg) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(2 * backslashes, '\\');
+    return quoted + "\"";
+}
+
+HANDLE inheritable(const fs::path& path, bool write) {
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    return CreateFileA(path.string().c_str(), write ? GENERIC_WRITE : GENERIC_READ,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, write ? CREATE_ALWAYS : OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// The exit status as a POSIX shell reports it, one byte: -1 is 0xFFFFFFFF to Windows
+// and 255 to the shell. A code that is no byte either way (a crash, 0xC0000005) is
+// kept whole, so that it cannot pass for a status.
+long long run_program(const fs::path& run_dir, const std::vector<std::string>& args, const Streams& streams) {
+    std::string command = "kavlo-validate";
+    for (const std::string& arg : args) command += " " + windows_quote(arg);
+    HANDLE in = streams.in.empty() ? inheritable("NUL", false) : inheritable(streams.in, false);
+    HANDLE out = inheritable(streams.out, true);
+    HANDLE err = inheritable(streams.err, true);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process{};
+    std::string binary = fs::absolute(KAVLO_BINARY).string();
+    std::string dir = run_dir.string();
+    long long status = 2000;
+    if (CreateProcessA(binary.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, dir.c_str(), &startup,
+                       &process)) {
+        WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD code = 0;
+        GetExitCodeProcess(process.hProcess, &code);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        status = code <= 0xFF ? code : code >= 0xFFFFFF80u ? (code & 0xFF) : static_cast<long long>(code);
+    }
+    for (HANDLE h : {in, out, err})
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    return status;
+}
+
+std::string as_console_writes(const std::string& text) { return replace_all(text, "\n", "\r\n"); }
+#else
+std::string shell_quote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+long long run_program(const fs::path& run_dir, const std::vector<std::string>& args, const Streams& streams) {
+    std::string command = "cd " + shell_quote(run_dir.string()) + " && exec -a kavlo-validate " +
+                          shell_quote(KAVLO_BINARY);
+    for (const std::string& arg : args) command += " " + shell_quote(arg);
+    fs::path in = streams.in.empty() ? fs::path("/dev/null") : streams.in;
+    command += " <" + shell_quote(in.string()) + " >" + shell_quote(streams.out.string()) + " 2>" +
+               shell_quote(streams.err.string());
+    int raw = std::system(("bash -c " + shell_quote(command)).c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 1000 + raw;
+}
+
+std::string as_console_writes(const std::string& text) { return text; }
+#endif
+
+fs::path absolute_scratch(const fs::path& scratch) { return fs::absolute(scratch).make_preferred(); }
+
+struct CaseRun {
+    fs::path dir;                  // where the program ran
+    std::set<std::string> inputs;  // the files there before the run, from the run directory
+};
+
+// Runs the case in a fresh scratch directory.
+CaseRun run_case(const fs::path& dir, const fs::path& scratch) {
     fs::remove_all(scratch);
     fs::create_directories(scratch);
-    std::set<std::string> inputs;
+    CaseRun run;
+    std::vector<std::string> cwd = read_lines(dir / "cwd");
+    run.dir = cwd.empty() ? scratch : scratch / cwd[0];
+    fs::create_directories(run.dir);
     std::vector<std::string> kit = read_lines(dir / "kit");
     std::string kit_name = kit.empty() ? "fixture" : kit[0];
-    if (kit_name != "none") lay_kit(kit_name, scratch, inputs);
-    for (const std::string& name : read_lines(dir / "examples")) {
-        fs::copy_file(fs::path(KAVLO_EXAMPLES_DIR) / name, scratch / name,
-                      fs::copy_options::overwrite_existing);
-        inputs.insert(name);
-    }
-    copy_dir_contents(dir / "files", scratch, inputs);
+    if (kit_name != "none") lay_kit(kit_name, run.dir);
+    for (const std::string& name : read_lines(dir / "examples"))
+        fs::copy_file(fs::path(KAVLO_EXAMPLES_DIR) / name, run.dir / name, fs::copy_options::overwrite_existing);
+    copy_dir_contents(dir / "files", scratch);
+    for (const std::string& name : read_lines(dir / "remove")) fs::remove(run.dir / name);
+    for (const auto& entry : fs::recursive_directory_iterator(run.dir))
+        run.inputs.insert(fs::relative(entry.path(), run.dir).generic_string());
 
-    std::string command = "cd " + shell_quote(scratch.string()) + " && exec -a kavlo-validate " +
-                          shell_quote(KAVLO_BINARY);
-    for (const std::string& arg : read_lines(dir / "args")) command += " " + shell_quote(arg);
-    fs::path stdin_file = fs::exists(dir / "stdin") ? dir / "stdin" : fs::path("/dev/null");
-    command += " <" + shell_quote(stdin_file.string()) + " >" +
-               shell_quote((scratch / ".stdout").string()) + " 2>" +
-               shell_quote((scratch / ".stderr").string());
-    int raw = std::system(("bash -c " + shell_quote(command)).c_str());
-    int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 1000 + raw;
-    write_file(scratch / ".status", std::to_string(status) + "\n");
-    return inputs;
+    const std::string scratch_text = absolute_scratch(scratch).string();
+    std::vector<std::string> args;
+    for (const std::string& arg : read_lines(dir / "args")) args.push_back(replace_all(arg, "@SCRATCH@", scratch_text));
+    Streams streams{fs::exists(dir / "stdin") ? dir / "stdin" : fs::path(), run.dir / ".stdout", run.dir / ".stderr"};
+    long long status = run_program(run.dir, args, streams);
+    write_file(run.dir / ".status", std::to_string(status) + "\n");
+    return run;
 }
 
-fs::path actual_path(const fs::path& scratch, const std::string& name) {
-    if (name == "stdout" || name == "stderr" || name == "status") return scratch / ("." + name);
-    return scratch / name;
+fs::path actual_path(const fs::path& run_dir, const std::string& name) {
+    if (name == "stdout" || name == "stderr" || name == "status") return run_dir / ("." + name);
+    return run_dir / name;
 }
 
-void update_expected(const fs::path& dir, const fs::path& scratch, const std::set<std::string>& inputs) {
+// Every file the run wrote, subdirectories included, with the scratch directory's
+// absolute path written back as @SCRATCH@.
+void update_expected(const fs::path& dir, const CaseRun& run, const std::string& scratch_text) {
     fs::path expected = dir / "expected";
     fs::remove_all(expected);
     fs::create_directories(expected);
     for (const char* name : {"stdout", "stderr", "status"})
-        fs::copy_file(actual_path(scratch, name), expected / name);
-    for (const auto& entry : fs::directory_iterator(scratch)) {
-        std::string name = entry.path().filename().string();
-        if (name[0] == '.' || inputs.count(name) || !entry.is_regular_file()) continue;
-        fs::copy_file(entry.path(), expected / name);
+        write_file(expected / name, replace_all(read_file(actual_path(run.dir, name)), scratch_text, "@SCRATCH@"));
+    for (const auto& entry : fs::recursive_directory_iterator(run.dir)) {
+        std::string name = fs::relative(entry.path(), run.dir).generic_string();
+        if (name[0] == '.' || run.inputs.count(name) || !entry.is_regular_file()) continue;
+        fs::create_directories((expected / name).parent_path());
+        write_file(expected / name, replace_all(read_file(entry.path()), scratch_text, "@SCRATCH@"));
     }
+}
+
+bool runs_here(const fs::path& dir) {
+    std::vector<std::string> platform = read_lines(dir / "platform");
+    if (platform.empty()) return true;
+    return platform[0] == (on_windows ? "windows" : "posix");
 }
 
 std::vector<std::string> case_names() {
@@ -141,8 +276,8 @@ std::vector<std::string> case_names() {
     fs::path root(KAVLO_CASES_DIR);
     if (!fs::exists(root)) return names;
     for (const auto& entry : fs::recursive_directory_iterator(root))
-        if (entry.is_directory() && fs::exists(entry.path() / "expected") )
-            names.push_back(fs::relative(entry.path(), root).string());
+        if (entry.is_directory() && fs::exists(entry.path() / "expected") && runs_here(entry.path()))
+            names.push_back(fs::relative(entry.path(), root).generic_string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -154,17 +289,22 @@ TEST_P(Case, MatchesExpectedOutputs) {
     std::string flat = GetParam();
     std::replace(flat.begin(), flat.end(), '/', '_');
     fs::path scratch = fs::path(KAVLO_SCRATCH_DIR) / flat;
-    std::set<std::string> inputs = run_case(dir, scratch);
+    CaseRun run = run_case(dir, scratch);
+    const std::string scratch_text = absolute_scratch(scratch).string();
     if (std::getenv("KAVLO_UPDATE_CASES")) {
-        update_expected(dir, scratch, inputs);
+        ASSERT_FALSE(on_windows) << "expected outputs are written from the Linux build's runs";
+        update_expected(dir, run, scratch_text);
         return;
     }
-    for (const auto& entry : fs::directory_iterator(dir / "expected")) {
-        std::string name = entry.path().filename().string();
-        fs::path actual = actual_path(scratch, name);
+    fs::path expected_dir = dir / "expected";
+    for (const auto& entry : fs::recursive_directory_iterator(expected_dir)) {
+        if (!entry.is_regular_file()) continue;
+        std::string name = fs::relative(entry.path(), expected_dir).generic_string();
+        fs::path actual = actual_path(run.dir, name);
         ASSERT_TRUE(fs::exists(actual)) << name << " was not written";
-        std::string want = read_file(entry.path());
+        std::string want = replace_all(read_file(entry.path()), "@SCRATCH@", scratch_text);
         std::string got = read_file(actual);
+        if (console_stream(name)) want = as_console_writes(want);
         if (masked(name)) {
             want = mask_timing(want);
             got = mask_timing(got);
@@ -172,7 +312,7 @@ TEST_P(Case, MatchesExpectedOutputs) {
         EXPECT_EQ(want, got) << "in " << name;
     }
     for (const std::string& name : read_lines(dir / "absent"))
-        EXPECT_FALSE(fs::exists(scratch / name)) << name << " should not exist";
+        EXPECT_FALSE(fs::exists(run.dir / name)) << name << " should not exist";
 }
 
 std::string test_name(const testing::TestParamInfo<std::string>& info) {

@@ -1,21 +1,31 @@
 #!/usr/bin/env bash
 # Tests of the kit tool on the bundled kit and on broken copies of it.
 #
-#   kavlo_kit_test.sh <case> <kavlo-kit> <kit source dir> <built kit dir> <scratch dir>
+#   kavlo_kit_test.sh <case> <kavlo-kit> <kit source dir> <built kit dir> <scratch dir> [emulator...]
 #
 # Each case works in its own scratch directory and compares what the tool writes on
-# standard error, line for line, with what it must write.
+# standard error, line for line, with what it must write. A cross build names the
+# emulator that runs the tool (wine); a Windows program ends its console lines with
+# CR LF, so there every line must end so, and is then compared without its CR.
 set -u
 case_name=$1 tool=$2 kit_source=$3 kit_built=$4
 scratch=$5/$case_name
+shift 5
+emulator=("$@")
 rm -rf "$scratch" && mkdir -p "$scratch" || exit 1
 
 fail() { echo "FAIL ($case_name): $*" >&2; exit 1; }
 
 # Runs the tool; leaves its status in $status and its output in $scratch/.out, .err.
 run() {
-    "$tool" "$@" >"$scratch/.out" 2>"$scratch/.err"
+    "${emulator[@]}" "$tool" "$@" >"$scratch/.out" 2>"$scratch/.err"
     status=$?
+    [ ${#emulator[@]} -eq 0 ] && return
+    local f
+    for f in "$scratch/.out" "$scratch/.err"; do
+        if grep -q -v $'\r$' "$f"; then fail "a line of $f does not end with CR LF"; fi
+        sed -i 's/\r$//' "$f"
+    done
 }
 
 expect_status() { [ "$status" = "$1" ] || { cat "$scratch/.err" >&2; fail "exit status $status, expected $1"; }; }

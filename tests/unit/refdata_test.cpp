@@ -391,6 +391,8 @@ TEST_F(ListFiles, LongTexts) {
                           prefix + cut_text + "33330,F,S,-,\"inside a longer line\"\n" +
                           fill_prefix + full_text + "\"\n"
                           "33333,F,S,-,\"After a line of exactly 1023\"\n"
+                          "4295000832,F,S,-,\"2^32 + 33536: beyond 32 bits, no rule\"\n"
+                          "33536,F,S,-,\"The real 33536\"\n"
                           "33330,F,S,-,\"The real 33330\"\n"
                           "33334,a,b,c,\"\n");
     LongTexts& texts = refs.long_texts;
@@ -403,6 +405,7 @@ TEST_F(ListFiles, LongTexts) {
         {33332, full_text},
         {33333, "After a line of exactly 1023"},
         {33330, "The real 33330"},
+        {33536, "The real 33536"},
         {33334, ""},
         {33541, "Long Error Message not found for Rule 33541"},
         {33326, "Commas, inside, the quotes"},

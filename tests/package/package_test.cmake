@@ -1,0 +1,67 @@
+# Makes a package, unpacks it as a user would, and runs the unpacked programs on the
+# sample kit that the package carries: the error file of sample.csv must be the one
+# the Linux build writes (the examples/csv_default case's).
+#
+#   cmake -DGENERATOR=DEB|ZIP -DCPACK=<cpack> -DCPACK_CONFIG=<CPackConfig.cmake>
+#         -DSCRATCH=<dir> -DEXPECTED=<05046.err> [-DEMULATOR=<a|b|...>] [-DLINTIAN=<lintian>]
+#         -P package_test.cmake
+string(REPLACE "|" ";" emulator "${EMULATOR}")
+
+function(run what)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${what} failed (${status}):\n${out}")
+  endif()
+endfunction()
+
+file(REMOVE_RECURSE ${SCRATCH})
+file(MAKE_DIRECTORY ${SCRATCH}/root ${SCRATCH}/work)
+run("cpack" ${CPACK} -G ${GENERATOR} --config ${CPACK_CONFIG} -B ${SCRATCH}/packages)
+
+if(GENERATOR STREQUAL "DEB")
+  file(GLOB package ${SCRATCH}/packages/*.deb)
+  if(LINTIAN)
+    run("lintian" ${LINTIAN} --fail-on error ${package})
+  endif()
+  run("dpkg -x" dpkg-deb -x ${package} ${SCRATCH}/root)
+  set(bin ${SCRATCH}/root/usr/bin)
+  set(share ${SCRATCH}/root/usr/share/kavlo-validate)
+  foreach(page kavlo-validate.1.gz kavlo-kit.1.gz)
+    if(NOT EXISTS ${SCRATCH}/root/usr/share/man/man1/${page})
+      message(FATAL_ERROR "no manual page ${page} in the package")
+    endif()
+  endforeach()
+  set(validate ${bin}/kavlo-validate)
+  set(kit_tool ${bin}/kavlo-kit)
+  set(kit ${share}/kit)
+  # The installed files are read-only to a user: the run goes in a folder of one's own.
+  file(GLOB kit_files ${share}/kit/* ${share}/examples/*)
+  file(COPY ${kit_files} DESTINATION ${SCRATCH}/work)
+  set(work ${SCRATCH}/work)
+else()
+  file(GLOB package ${SCRATCH}/packages/*.zip)
+  run("unzip" ${CMAKE_COMMAND} -E chdir ${SCRATCH}/root ${CMAKE_COMMAND} -E tar xf ${package})
+  file(GLOB folder ${SCRATCH}/root/*)
+  foreach(name kavlo-kit.exe README.md 05046.bin sample.csv)
+    if(NOT EXISTS ${folder}/${name})
+      message(FATAL_ERROR "no ${name} in the zip's folder")
+    endif()
+  endforeach()
+  # The quick start: a command prompt in the unzipped folder, which holds the kit.
+  set(validate ${folder}/kavlo-validate.exe)
+  set(kit_tool ${folder}/kavlo-kit.exe)
+  set(kit ${folder})
+  set(work ${folder})
+endif()
+
+run("kavlo-kit check" ${emulator} ${kit_tool} check ${kit})
+execute_process(COMMAND ${emulator} ${validate} sample.csv WORKING_DIRECTORY ${work}
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "kavlo-validate sample.csv: exit status ${status}, expected 0 (errors found):\n${out}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${work}/05046.err ${EXPECTED} RESULT_VARIABLE differ)
+if(NOT differ EQUAL 0)
+  message(FATAL_ERROR "${work}/05046.err differs from ${EXPECTED}")
+endif()
+message(STATUS "${package}: the unpacked kavlo-validate writes the expected 05046.err")
