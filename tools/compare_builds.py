@@ -690,6 +690,7 @@ def make_cases(kits, data_by_kit, quick):
         cases.append(Case(kit, data, sset))
         counts.setdefault(kit.name, {}).setdefault(group, 0)
         counts[kit.name][group] += 1
+        counts.setdefault('sets', {}).setdefault(group, set()).add(sset.name)
 
     for kit in kits:
         files = data_by_kit[kit.name]
@@ -845,7 +846,7 @@ class Tally:
         self.times = []       # (old seconds, new seconds, case id)
 
 
-STRUCTURE_LINE = re.compile(rb'Data Structure Error (?:\r?\n)?([^\r\n]+)')
+STRUCTURE_LINE = re.compile(rb'Data Structure Error (?:\r?\n)?([^\n]+?)\r?\n')  # an illegal CR is in the text
 
 
 def note_coverage(tally, case, out):
@@ -939,6 +940,11 @@ def main():
                            for lay in ('csv', 'fixed', 'tab')),
                  sum(c.values()), c.get('forms', 0), c.get('paths', 0), c.get('cross', 0),
                  sum(f.cross for f in data_by_kit[kit.name]), c.get('once', 0)))
+    sets = counts['sets']
+    print('switch sets: %d in all: %d output forms, %d for the other paths, %d output form x warning level x '
+          'error limit, %d run once per kit' % (sum(len(v) for v in sets.values()), len(sets.get('forms', ())),
+                                                len(sets.get('paths', ())), len(sets.get('cross', ())),
+                                                len(sets.get('once', ()))))
     print('running %d cases, each with both builds, %d at a time ...' % (len(cases), jobs))
     sys.stdout.flush()
 
