@@ -2,19 +2,27 @@
 // against a floor that only reads the file and splits each line into its fields.
 //
 //   bench/run.sh [options]            builds the bench preset and runs this
-//   build-bench/bench/kavlo-bench [--records=N] [--kit=sample|fixture|DIR]
+//   build-bench/bench/kavlo-bench [--records=N] [--kit=sample|fixture|realistic|DIR]
 //                                 [--scratch=DIR] [benchmark flags]
 //
-// It lays the kit and two data files of N records (default 200000; comma-separated
-// and fixed-length, a quarter of the records faulty, INSTID the kit's first) in a
-// scratch directory and measures, in records per second:
-//   floor         LineReader and split_csv / split_fixed on the line buffer, nothing else
-//   prepare_line  the same with prepare_line's checks (characters, checksum, counts)
-//   default       run_program over the file, no switches but -e0
-//   explain       the same with -x (wide error lines with the short rule texts)
-//   automated     -f1 with a record output file (the calling system's mode)
+// It lays the kit and four data files of N records (default 200000; comma-separated
+// and fixed-length, a quarter of the records faulty or every record faulty; INSTID
+// the kit's first, the long lists' codes the kit's in turn) in a scratch directory
+// and measures, in records per second:
+//   floor             LineReader and split_csv / split_fixed on the line buffer, nothing else
+//   prepare_line      the same with prepare_line's checks (characters, checksum, counts)
+//   default           run_program over the file, no switches but -e0
+//   explain           the same with -x (wide error lines with the short rule texts)
+//   automated         -f1 with a record output file (the calling system's mode)
+//   faulty_default    default over the file whose every record breaks five rules or more
+//   faulty_uc         the same with -uc (comma-separated lines with the full rule texts)
+//   faulty_automated  automated over that file
 // Every run uses -e0 so that the error limit does not stop it part way, and checks
 // that it processed every record. The console output of the runs goes to /dev/null.
+// Before measuring, the program runs over the first records of each data file to
+// check what the file claims: its clean records pass, and every record of the
+// faulty file reports an error in each field that was given a wrong value.
+// --kit=realistic is a kit of a real coding manual's size (see realistic_kit.h).
 // Afterwards each case runs once more in a fresh child process, which reports its
 // peak resident memory, and a table gives the rates, each one's time relative to
 // the floor, and the peaks.
@@ -23,6 +31,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +52,7 @@
 
 namespace fs = std::filesystem;
 using kavlo::bench::Layout;
+using kavlo::bench::Mix;
 
 namespace {
 
@@ -54,6 +64,7 @@ struct Options {
     fs::path self;
 };
 Options options;
+kavlo::bench::KitCodes kit_codes;  // of options.kit, once the scratch directory is laid
 
 const Layout layouts[] = {Layout::comma, Layout::fixed};
 
@@ -63,6 +74,7 @@ struct CaseInfo {
     Case which;
     const char* name;
     std::vector<std::string> switches;
+    Mix data = Mix::quarter;
 };
 const CaseInfo cases[] = {
     {Case::floor, "floor", {}},
@@ -70,11 +82,17 @@ const CaseInfo cases[] = {
     {Case::run_default, "default", {"-e0"}},
     {Case::run_explain, "explain", {"-e0", "-x"}},
     {Case::run_automated, "automated", {"-e0", "-f1", "-orecords.out"}},
+    {Case::run_default, "faulty_default", {"-e0"}, Mix::every},
+    {Case::run_default, "faulty_uc", {"-e0", "-uc"}, Mix::every},
+    {Case::run_automated, "faulty_automated", {"-e0", "-f1", "-orecords.out"}, Mix::every},
 };
 
 const char* const kit_files[] = {"05046va.csv", "postcode.csv", "subjcode.csv", "05046rl.csv", "05046.bin"};
 
-std::string data_name(Layout layout) { return layout == Layout::comma ? "bench.csv" : "bench.fix"; }
+std::string data_name(Layout layout, Mix mix = Mix::quarter) {
+    std::string stem = mix == Mix::quarter ? "bench" : "bench_faulty";
+    return stem + (layout == Layout::comma ? ".csv" : ".fix");
+}
 
 std::string case_key(const CaseInfo& info, Layout layout) {
     return std::string(info.name) + "/" + kavlo::bench::layout_name(layout);
@@ -160,14 +178,18 @@ Outcome read_lines(Layout layout, bool checks) {
     return outcome;
 }
 
-Outcome run_whole(const CaseInfo& info, Layout layout) {
-    std::vector<std::string> args = {"kavlo-validate", data_name(layout)};
-    args.insert(args.end(), info.switches.begin(), info.switches.end());
-    if (layout == Layout::fixed) args.push_back("-tf");
+int run_program_with(std::vector<std::string> args) {
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    int status = kavlo::run_program(static_cast<int>(args.size()), argv.data());
+    return kavlo::run_program(static_cast<int>(args.size()), argv.data());
+}
+
+Outcome run_whole(const CaseInfo& info, Layout layout) {
+    std::vector<std::string> args = {"kavlo-validate", data_name(layout, info.data)};
+    args.insert(args.end(), info.switches.begin(), info.switches.end());
+    if (layout == Layout::fixed) args.push_back("-tf");
+    int status = run_program_with(args);
     Outcome outcome{kavlo::run_state.line_number, kavlo::run_counts.errors, {}};
     if (status != 0 && status != 1) outcome.failure = "exit status " + std::to_string(status);
     return outcome;
@@ -265,7 +287,7 @@ public:
 void print_table(const TableReporter& reporter) {
     std::printf("\n%llu records per file; kit %s\n", static_cast<unsigned long long>(options.records),
                 options.kit.string().c_str());
-    std::printf("%-14s %-6s %12s %10s %10s\n", "case", "layout", "records/s", "vs floor", "peak KiB");
+    std::printf("%-17s %-6s %12s %10s %10s\n", "case", "layout", "records/s", "vs floor", "peak KiB");
     long idle = -1;
     for (Layout layout : layouts) {
         auto floor = reporter.rates.find(case_key(cases[0], layout));
@@ -273,13 +295,13 @@ void print_table(const TableReporter& reporter) {
             std::string key = case_key(info, layout);
             auto rate = reporter.rates.find(key);
             if (rate == reporter.rates.end()) {
-                std::printf("%-14s %-6s %12s\n", info.name, kavlo::bench::layout_name(layout), "n/a");
+                std::printf("%-17s %-6s %12s\n", info.name, kavlo::bench::layout_name(layout), "n/a");
                 continue;
             }
             Peak peak = spawn_peak(key);
             if (peak.idle_kib >= 0) idle = peak.idle_kib;
             double slower = floor == reporter.rates.end() ? 0 : floor->second / rate->second;
-            std::printf("%-14s %-6s %12.0f %9.1fx %10ld\n", info.name, kavlo::bench::layout_name(layout),
+            std::printf("%-17s %-6s %12.0f %9.1fx %10ld\n", info.name, kavlo::bench::layout_name(layout),
                         rate->second, slower, peak.kib);
         }
     }
@@ -297,6 +319,7 @@ bool read_options(int& argc, char** argv) {
         if (arg.rfind("--records=", 0) == 0) options.records = std::strtoull(value("--records=").c_str(), nullptr, 10);
         else if (arg == "--kit=sample") options.kit = KAVLO_BENCH_SAMPLE_KIT;
         else if (arg == "--kit=fixture") options.kit = KAVLO_BENCH_FIXTURE_KIT;
+        else if (arg == "--kit=realistic") options.kit = KAVLO_BENCH_REALISTIC_KIT;
         else if (arg.rfind("--kit=", 0) == 0) options.kit = value("--kit=");
         else if (arg.rfind("--scratch=", 0) == 0) options.scratch = value("--scratch=");
         else if (arg.rfind("--peak=", 0) == 0) options.peak_case = value("--peak=");
@@ -318,16 +341,78 @@ bool lay_scratch() {
             std::fprintf(stderr, "warning: cannot lay %s from %s: %s\n", name, options.kit.string().c_str(),
                          failed.message().c_str());
     }
-    std::string institution = kavlo::bench::kit_institution((options.kit / "05046va.csv").string());
-    if (institution.empty()) institution = "1234";
-    for (Layout layout : layouts) {
-        fs::path path = options.scratch / data_name(layout);
-        if (kavlo::bench::write_data_file(path.string(), options.records, layout, institution).records !=
-            options.records) {
-            std::fprintf(stderr, "cannot write %s\n", path.string().c_str());
-            return false;
+    kit_codes = kavlo::bench::read_kit_codes(options.kit.string());
+    if (kit_codes.institution.empty()) kit_codes.institution = "1234";
+    for (Mix mix : {Mix::quarter, Mix::every})
+        for (Layout layout : layouts) {
+            fs::path path = options.scratch / data_name(layout, mix);
+            if (kavlo::bench::write_data_file(path.string(), options.records, layout, kit_codes, mix).records !=
+                options.records) {
+                std::fprintf(stderr, "cannot write %s\n", path.string().c_str());
+                return false;
+            }
+        }
+    return true;
+}
+
+// A whole cycle of the every-faulty file's faults, and more than one of the quarter
+// mix's (44 records).
+constexpr std::uint64_t CHECK_RECORDS = kavlo::bench::FAULT_CYCLE;
+
+// Runs the program (in the scratch directory) over the first records of a data file
+// and checks its error file: no error line for a clean record, an error line for a
+// faulty record of the quarter mix, and for a record of the every-faulty mix an error
+// line for each field given a wrong value. Returns what is wrong, or "".
+std::string check_data(Layout layout, Mix mix) {
+    const std::string name = "check_" + data_name(layout, mix);
+    std::uint64_t records = std::min(options.records, CHECK_RECORDS);
+    if (kavlo::bench::write_data_file(name, records, layout, kit_codes, mix).records != records)
+        return "cannot write " + name;
+    int status;
+    {
+        QuietConsole quiet;
+        std::vector<std::string> args = {"kavlo-validate", name, "-e0", "-q"};
+        if (layout == Layout::fixed) args.push_back("-tf");
+        status = run_program_with(args);
+    }
+    if (status != 0 && status != 1) return "the run over " + name + " ended with exit status " + std::to_string(status);
+    // Error lines: "%08lu %-16s %03u ...", line number, record key, field number.
+    std::vector<std::vector<unsigned>> reported(records);
+    std::ifstream errors("05046.err", std::ios::binary);
+    for (std::string line; std::getline(errors, line);) {
+        if (line.size() < 30 || line.find_first_not_of("0123456789") != 8) continue;
+        std::uint64_t number = std::strtoull(line.c_str(), nullptr, 10);
+        if (number >= 1 && number <= records) reported[number - 1].push_back(std::stoul(line.substr(26, 3)));
+    }
+    fs::remove(name);
+    for (std::uint64_t k = 0; k < records; ++k) {
+        std::string record = "record " + std::to_string(k + 1) + " of " + data_name(layout, mix);
+        if (mix == Mix::every) {
+            std::vector<unsigned> fields = kavlo::bench::faulty_fields(k);
+            if (fields.size() < kavlo::bench::MIN_FAULTS) return record + " has fewer than five faults";
+            for (unsigned field : fields)
+                if (std::find(reported[k].begin(), reported[k].end(), field + 1) == reported[k].end())
+                    return record + ": no error for its wrong " + kavlo::field_table[field].name;
+        } else if (kavlo::bench::record_is_faulty(k, mix) && reported[k].empty()) {
+            return record + " is meant to be faulty but reports no error";
+        } else if (!kavlo::bench::record_is_faulty(k, mix) && !reported[k].empty()) {
+            return record + " is meant to pass but reports an error in field " + std::to_string(reported[k][0]) +
+                   " (the kit lacks a code of the template record?)";
         }
     }
+    return "";
+}
+
+bool check_scratch() {
+    for (Mix mix : {Mix::quarter, Mix::every})
+        for (Layout layout : layouts) {
+            std::string wrong = check_data(layout, mix);
+            if (!wrong.empty()) {
+                std::fprintf(stderr, "the data does not hold what it should with the kit %s: %s\n",
+                             options.kit.string().c_str(), wrong.c_str());
+                return false;
+            }
+        }
     return true;
 }
 
@@ -352,6 +437,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
     if (!lay_scratch()) return 1;
     fs::current_path(options.scratch);
+    if (!check_scratch()) return 1;
 
     for (const CaseInfo& info : cases)
         for (Layout layout : layouts)

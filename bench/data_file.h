@@ -1,13 +1,20 @@
-// The benchmark's data file: many copies of one record that passes every rule with
-// the fixture kit, with faulty variants and (comma-separated) quoted variants mixed
-// in at fixed intervals, so that every run over it does the same work.
+// The benchmark's data files: copies of one record that passes every rule with the
+// kits of the benchmark, its codes of the long lists (occupations, industries,
+// postcodes) taken in turn from the kit the file is for, with faulty variants mixed
+// in at fixed intervals, so that every run over a file does the same work.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kavlo::bench {
 
 enum class Layout { comma, fixed };
+
+// quarter: every fourth record faulty (one wrong value; every tenth comma-separated
+// record has its columns quoted). every: each record breaks at least five rules,
+// errors all, in fields that change from record to record.
+enum class Mix { quarter, every };
 
 struct DataFileCounts {
     std::uint64_t records = 0;
@@ -16,15 +23,38 @@ struct DataFileCounts {
     std::uint64_t bytes = 0;
 };
 
+// The codes of a kit that the records use: its first institution and the codes of
+// its long lists (X codes left out). An empty list leaves the template's code.
+struct KitCodes {
+    std::string institution;  // empty when the kit lists none
+    std::vector<std::string> occupations;        // SOCTRAK
+    std::vector<std::string> study_occupations;  // PROFSOCT
+    std::vector<std::string> industries;         // SIC2007
+    std::vector<std::string> outward_codes;      // postcode.csv, those LOCEMP can carry
+};
+
+// Reads a kit directory's 05046va.csv and postcode.csv; what is missing stays empty.
+KitCodes read_kit_codes(const std::string& kit_dir);
+
 // Writes `records` lines ending in CR LF; returns what it wrote (records 0 when the
 // file cannot be written). Resets the field table, whose declared widths lay out
-// the fixed-length records. Kits list different institutions, so INSTID is given.
+// the fixed-length records. Record k is the same in every file of the same kit,
+// layout and mix, whatever the number of records.
 DataFileCounts write_data_file(const std::string& path, std::uint64_t records, Layout layout,
-                               const std::string& institution = "1234");
+                               const KitCodes& kit, Mix mix = Mix::quarter);
 
-// The first INSTID code of a kit's 05046va.csv, or "" when it has none.
-std::string kit_institution(const std::string& valid_entries_path);
+// Whether record k (0-based) of a file of the mix is one of its faulty records.
+bool record_is_faulty(std::uint64_t k, Mix mix);
+
+// For the every-faulty mix: the fields of record k (0-based) that are given a wrong
+// value; each of them breaks one rule of its own whatever the record's other values.
+std::vector<unsigned> faulty_fields(std::uint64_t k);
+constexpr unsigned MIN_FAULTS = 5;
+// The faults of record k + FAULT_CYCLE are those of record k: a check of the first
+// FAULT_CYCLE records of a file checks the faults of every record.
+constexpr std::uint64_t FAULT_CYCLE = 19680;
 
 const char* layout_name(Layout layout);
+const char* mix_name(Mix mix);
 
 }  // namespace kavlo::bench
