@@ -9,14 +9,16 @@
 // and fixed-length, a quarter of the records faulty or every record faulty; INSTID
 // the kit's first, the long lists' codes the kit's in turn) in a scratch directory
 // and measures, in records per second:
-//   floor             LineReader and split_csv / split_fixed on the line buffer, nothing else
+//   floor             LineReader and split_csv / split_fixed on the line, nothing else
 //   prepare_line      the same with prepare_line's checks (characters, checksum, counts)
+//   faulty_floor      the floor over the file whose every record is faulty
 //   default           run_program over the file, no switches but -e0
 //   explain           the same with -x (wide error lines with the short rule texts)
 //   automated         -f1 with a record output file (the calling system's mode)
 //   faulty_default    default over the file whose every record breaks five rules or more
 //   faulty_uc         the same with -uc (comma-separated lines with the full rule texts)
 //   faulty_automated  automated over that file
+// Each case's time is set against the floor of its own data file.
 // Every run uses -e0 so that the error limit does not stop it part way, and checks
 // that it processed every record. The console output of the runs goes to /dev/null.
 // Before measuring, the program runs over the first records of each data file to
@@ -38,17 +40,18 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "common/line_reader.h"
 #include "data_file.h"
 #include "engine/dispatch.h"
 #include "input/field_table.h"
 #include "input/line.h"
-#include "input/line_reader.h"
 #include "run/driver.h"
 #include "run/fatal.h"
-#include "run/settings.h"
+#include "common/settings.h"
 
 namespace fs = std::filesystem;
 using kavlo::bench::Layout;
@@ -78,6 +81,7 @@ struct CaseInfo {
 };
 const CaseInfo cases[] = {
     {Case::floor, "floor", {}},
+    {Case::floor, "faulty_floor", {}, Mix::every},
     {Case::prepare, "prepare_line", {}},
     {Case::run_default, "default", {"-e0"}},
     {Case::run_explain, "explain", {"-e0", "-x"}},
@@ -133,72 +137,82 @@ struct Outcome {
     std::string failure;  // empty when the case processed every record as expected
 };
 
-// What prepare_line does to the line end, so that the floor splits the same text.
-void strip_line_end() {
-    char* line = kavlo::line_buffer();
-    std::size_t length = std::strlen(line);
-    while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r')) line[--length] = '\0';
-    kavlo::line_state.length = length;
-}
+// A data structure error stops the floor's reading: the bench files hold none.
+class StopAtStructureError final : public kavlo::StructureErrors {
+public:
+    bool met = false;
+    void structure_error(const char*) override { met = true; }
+};
 
 // The floor, and with `checks` the floor plus prepare_line: the per-line work that
-// every run must do before any rule is tried.
-Outcome read_lines(Layout layout, bool checks) {
+// every run must do before any rule is tried. The floor takes off the line end as
+// prepare_line does, so that it splits the same text.
+Outcome read_lines(Layout layout, Mix mix, bool checks) {
     using namespace kavlo;
-    reset_run();
+    Settings settings;
     settings.input_format = layout == Layout::fixed ? INPUT_FIXED : INPUT_COMMA;
     Outcome outcome;
     LineReader reader;
-    if (!reader.open(data_name(layout))) {
-        outcome.failure = "cannot open " + data_name(layout);
+    if (!reader.open(data_name(layout, mix))) {
+        outcome.failure = "cannot open " + data_name(layout, mix);
         return outcome;
     }
+    auto line = std::make_unique<LineInput>();
+    Record record;
+    StopAtStructureError errors;
     std::int64_t fields = 0;
-    run_state.line_number = 1;
-    clear_line_buffer();
-    try {
-        while (reader.read_line(line_buffer(), MAX_READ_CHARS)) {
-            if (checks) {
-                prepare_line();
-            } else {
-                strip_line_end();
-                line_state.fields_found = layout == Layout::fixed ? split_fixed() : split_csv(field_table, FIELD_COUNT);
+    std::uint32_t line_number = 1;
+    while (reader.read_line(line->buffer, MAX_READ_CHARS)) {
+        std::size_t length = reader.stored_length();
+        if (checks) {
+            prepare_line(*line, length, line_number, settings, errors, record);
+            if (errors.met) {
+                outcome.failure = "data structure error at line " + std::to_string(line_number);
+                break;
             }
-            fields += line_state.fields_found;
-            ++run_state.line_number;
-            ++outcome.lines;
-            clear_line_buffer();
+        } else {
+            while (length > 0 && (line->buffer[length - 1] == '\n' || line->buffer[length - 1] == '\r')) --length;
+            record.fields_found = layout == Layout::fixed ? split_fixed(line->buffer, length, record.fields)
+                                                          : split_csv(line->buffer, length, record.fields, FIELD_COUNT);
         }
-    } catch (const RunExit&) {
-        outcome.failure = "data structure error at line " + std::to_string(run_state.line_number);
+        fields += record.fields_found;
+        ++line_number;
+        ++outcome.lines;
     }
     benchmark::DoNotOptimize(fields);
+    benchmark::DoNotOptimize(record);
     if (outcome.failure.empty() && fields != static_cast<std::int64_t>(outcome.lines) * FIELD_COUNT)
         outcome.failure = "lines split into fewer than 65 fields";
     return outcome;
 }
 
-int run_program_with(std::vector<std::string> args) {
+int run_program_with(std::vector<std::string> args, kavlo::Run& run) {
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    return kavlo::run_program(static_cast<int>(args.size()), argv.data());
+    return kavlo::run_program(run, static_cast<int>(args.size()), argv.data());
+}
+
+int run_program_with(std::vector<std::string> args) {
+    auto run = std::make_unique<kavlo::Run>();
+    return run_program_with(std::move(args), *run);
 }
 
 Outcome run_whole(const CaseInfo& info, Layout layout) {
     std::vector<std::string> args = {"kavlo-validate", data_name(layout, info.data)};
     args.insert(args.end(), info.switches.begin(), info.switches.end());
     if (layout == Layout::fixed) args.push_back("-tf");
-    int status = run_program_with(args);
-    Outcome outcome{kavlo::run_state.line_number, kavlo::run_counts.errors, {}};
+    auto run = std::make_unique<kavlo::Run>();
+    int status = run_program_with(args, *run);
+    Outcome outcome{run->line_number, run->validation.tally.errors, {}};
     if (status != 0 && status != 1) outcome.failure = "exit status " + std::to_string(status);
     return outcome;
 }
 
 Outcome run_case(const CaseInfo& info, Layout layout) {
     QuietConsole quiet;
-    Outcome outcome = info.which == Case::floor     ? read_lines(layout, false)
-                      : info.which == Case::prepare ? read_lines(layout, true)
+    Outcome outcome = info.which == Case::floor     ? read_lines(layout, info.data, false)
+                      : info.which == Case::prepare ? read_lines(layout, info.data, true)
                                                     : run_whole(info, layout);
     if (outcome.failure.empty() && outcome.lines != options.records)
         outcome.failure = std::to_string(outcome.lines) + " of " + std::to_string(options.records) + " records processed";
@@ -290,8 +304,8 @@ void print_table(const TableReporter& reporter) {
     std::printf("%-17s %-6s %12s %10s %10s\n", "case", "layout", "records/s", "vs floor", "peak KiB");
     long idle = -1;
     for (Layout layout : layouts) {
-        auto floor = reporter.rates.find(case_key(cases[0], layout));
         for (const CaseInfo& info : cases) {
+            auto floor = reporter.rates.find(case_key(info.data == Mix::every ? cases[1] : cases[0], layout));
             std::string key = case_key(info, layout);
             auto rate = reporter.rates.find(key);
             if (rate == reporter.rates.end()) {
@@ -305,7 +319,8 @@ void print_table(const TableReporter& reporter) {
                         rate->second, slower, peak.kib);
         }
     }
-    std::printf("vs floor: the case's time per record over the floor's. n/a: not run or failed (see\n"
+    std::printf("vs floor: the case's time per record over the floor's of the same data file (the\n"
+                "faulty cases: faulty_floor). n/a: not run or failed (see\n"
                 "above). Peak: resident high-water mark of a fresh process running the case once\n"
                 "(%ld KiB before it starts; -1: the run failed).\n", idle);
 }

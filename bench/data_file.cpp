@@ -201,7 +201,6 @@ KitCodes read_kit_codes(const std::string& kit_dir) {
 DataFileCounts write_data_file(const std::string& path, std::uint64_t records, Layout layout,
                                const KitCodes& kit, Mix mix) {
     DataFileCounts counts;
-    reset_field_table();
     std::FILE* out = std::fopen(path.c_str(), "wb");
     if (!out) return counts;
     for (std::uint64_t k = 0; k < records; ++k) {

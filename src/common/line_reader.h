@@ -33,7 +33,7 @@ public:
     // True once a read of the file has failed (as opposed to reaching its end).
     bool failed() const { return failed_; }
 
-    static constexpr std::size_t BUFFER_SIZE = 64 * 1024;
+    static constexpr std::size_t BUFFER_SIZE = 16 * 1024;
 
 private:
     bool fill();

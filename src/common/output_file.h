@@ -66,7 +66,7 @@ private:
     char* room_for(std::size_t room);
     void keep(char* end);
 
-    static constexpr std::size_t BUFFER_SIZE = 32 * 1024;
+    static constexpr std::size_t BUFFER_SIZE = 16 * 1024;
 
     void put_bytes(const char* bytes, std::size_t n) {
         if (stream_ == nullptr) return;

@@ -49,8 +49,11 @@ std::uint64_t CodeSet::key_of(std::string_view text) {
 
 void CodeSet::build(const StringList& list) {
     *this = CodeSet{};
-    std::size_t size = 8;
-    while (size < std::size_t{list.count} * 2) size *= 2;
+    list_ = &list;
+    std::size_t longer = 0;
+    for (std::uint32_t i = 0; i < list.count; ++i) longer += list.items[i][0] != '\0' && list.items[i][1] != '\0';
+    std::size_t size = 4;
+    while (size < longer + longer / 2 + 1) size *= 2;
     slots_.assign(size, Slot{});
     mask_ = size - 1;
     has_entries_ = list.count != 0;
@@ -69,8 +72,8 @@ void CodeSet::build(const StringList& list) {
         if (find(entry)) continue;
         const std::uint64_t key = key_of(entry);
         std::size_t at = mixed(key ^ entry.size()) & mask_;
-        while (slots_[at].text != nullptr) at = (at + 1) & mask_;
-        slots_[at] = Slot{key, entry.data(), static_cast<std::uint32_t>(entry.size())};
+        while (slots_[at].length != 0) at = (at + 1) & mask_;
+        slots_[at] = Slot{key, static_cast<std::uint32_t>(entry.size()), i};
     }
 }
 
@@ -81,9 +84,10 @@ bool CodeSet::find(std::string_view value) const {
     const std::uint64_t key = key_of(value);
     for (std::size_t at = mixed(key ^ value.size()) & mask_;; at = (at + 1) & mask_) {
         const Slot& slot = slots_[at];
-        if (slot.text == nullptr) return false;
+        if (slot.length == 0) return false;
         if (slot.key != key || slot.length != value.size()) continue;
-        if (value.size() <= SHORT_CODE || std::memcmp(slot.text, value.data(), value.size()) == 0) return true;
+        if (value.size() <= SHORT_CODE || std::memcmp(list_->items[slot.entry], value.data(), value.size()) == 0)
+            return true;
     }
 }
 

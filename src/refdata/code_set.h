@@ -28,10 +28,11 @@ private:
     static constexpr std::size_t SHORT_CODE = 8;
     static std::uint64_t key_of(std::string_view text);
 
+    // A code of two characters or more; length 0 marks an empty slot.
     struct Slot {
         std::uint64_t key = 0;
-        const char* text = nullptr;  // null: an empty slot
         std::uint32_t length = 0;
+        std::uint32_t entry = 0;     // its place in the list, for a code too long to pack
     };
     bool find(std::string_view value) const;
 
@@ -40,6 +41,7 @@ private:
     bool has_entries_ = false;
     bool has_longer_ = false;       // codes of two characters or more
     std::vector<Slot> slots_;       // open addressing, a power of two in size
+    const StringList* list_ = nullptr;
     std::size_t mask_ = 0;
 };
 

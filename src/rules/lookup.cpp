@@ -9,6 +9,9 @@ namespace kavlo {
 
 namespace {
 
+// The collection's rules: room for all of them at once.
+constexpr std::size_t RULE_COUNT_HINT = 300;
+
 std::uint64_t own_facts(unsigned own) {
     std::uint64_t facts = 0;
     if (own & RuleLookup::OWN_BLANK) facts |= VALUE_BLANK;
@@ -47,6 +50,7 @@ void RuleLookup::build(const Settings& settings, const ReferenceData& refs) {
     families_.clear();
     entries_.clear();
     own_by_character_.assign(FIELD_COUNT, {});
+    rules_.reserve(RULE_COUNT_HINT);
     std::vector<std::uint32_t> first_entries(FIELD_COUNT);
     for (unsigned index = 0; index < FIELD_COUNT; ++index) {
         FieldLookup& field = fields_[index];
@@ -90,8 +94,12 @@ void RuleLookup::build(const Settings& settings, const ReferenceData& refs) {
         if (known == groups_.end()) groups_.push_back(group);
         for (unsigned i = 0; i < group.count; ++i) field.combinations *= governing[group.codes[i]].classes;
         if (group.family >= 0) field.combinations *= FAMILY_CLASSES;
-        build_table(index, first_entries);
     }
+    // Every table at once, in one block sized for all of them.
+    std::size_t entries = 0;
+    for (const FieldLookup& field : fields_) entries += std::size_t{OWN_STATES} * field.combinations;
+    entries_.reserve(entries);
+    for (unsigned index = 0; index < FIELD_COUNT; ++index) build_table(index, first_entries);
     if (groups_.size() > RecordState::MAX_GROUPS || families_.size() > RecordState::MAX_FAMILIES)
         throw std::logic_error("more kinds of field than the record state holds");
     // The tables are laid end to end; their places are known once all are built.

@@ -13,12 +13,14 @@ std::uint8_t one_of(std::string_view value, std::initializer_list<char> codes) {
     return 0;
 }
 
-// METHOD: class 1 to 9 for the one-digit codes. The 1 to 7 test reads the field at
-// its full width of one digit (check_numeric_range), the others exact codes, so a
-// value of another length has no class.
+// METHOD: 1 for "1", "2" or "5", 2 for "3" or "4", 3 for "6" or "7", 4 for "8" or
+// "9": the codes that no condition tells apart share a class. The 1 to 7 test reads
+// the field at its full width of one digit (check_numeric_range), the others exact
+// codes, so a value of another length has no class.
 std::uint8_t method_class(const Record& r) {
+    constexpr std::uint8_t BY_DIGIT[10] = {0, 1, 1, 2, 2, 1, 3, 3, 4, 4};
     const std::string_view v = r.value(METHOD);
-    return v.size() == 1 && v[0] >= '1' && v[0] <= '9' ? static_cast<std::uint8_t>(v[0] - '0') : 0;
+    return v.size() == 1 && v[0] >= '1' && v[0] <= '9' ? BY_DIGIT[v[0] - '0'] : 0;
 }
 
 // EMPCIR: 1 "01", 2 "02", 3 "03", 4 "15", 5 a code that demands the X code.
@@ -67,7 +69,7 @@ constexpr std::uint64_t M_8 = METHOD_8_9 | METHOD_3_4_8_9;
 }  // namespace
 
 const Governing governing[GOVERNING_COUNT] = {
-    {10, method_class, {0, M_1, M_1, M_3, M_3, M_1, M_6, M_6, M_8, M_8}},
+    {5, method_class, {0, M_1, M_3, M_6, M_8}},
     {6, empcir_class,
      {0, EMPCIR_FORBIDS_X | EMPCIR_01 | EMPCIR_01_02, EMPCIR_FORBIDS_X | EMPCIR_01_02, EMPCIR_FORBIDS_X,
       EMPCIR_FORBIDS_X | EMPCIR_15, EMPCIR_DEMANDS_X}},
