@@ -131,10 +131,10 @@ TEST(OutputFormat, LineBuilderMatchesItsPrintfConversions) {
         for (std::size_t width : {0, 1, 2, 5, 16, 40, 41, 100, 500, 1023, 1024, 1025, 5000, 40000}) {
             line.left(text, width);
             pieces.push_back({format("%-*s", static_cast<int>(width), text.c_str()),
-                              format("left(<%.20s>, %zu)", printable(text).c_str(), width)});
+                              format("left(<%.20s>, %llu)", printable(text).c_str(), static_cast<unsigned long long>(width))});
             line.right(text, width);
             pieces.push_back({format("%*s", static_cast<int>(width), text.c_str()),
-                              format("right(<%.20s>, %zu)", printable(text).c_str(), width)});
+                              format("right(<%.20s>, %llu)", printable(text).c_str(), static_cast<unsigned long long>(width))});
         }
         line.text(text).character('|');
         pieces.push_back({text + "|", "text(<" + printable(text).substr(0, 20) + ">)"});
@@ -146,7 +146,7 @@ TEST(OutputFormat, LineBuilderMatchesItsPrintfConversions) {
             line.character('.').repeated('#', count);
         }
         out.put(",");
-        pieces.push_back({"." + std::string(count, '#') + ",", format("repeated('#', %zu)", count)});
+        pieces.push_back({"." + std::string(count, '#') + ",", format("repeated('#', %llu)", static_cast<unsigned long long>(count))});
     }
 
     {
@@ -239,11 +239,12 @@ std::vector<Edge> edge_outcomes() {
                         const std::string& message = MESSAGES[n % MESSAGES.size()];
                         ++n;
                         edges.push_back({{line, key, field, rule, severity, value, message.c_str()},
-                                         format("line %lu, key <%s>, field %s, rule %u, severity %u, value of %zu "
-                                                "<%s>, message of %zu",
+                                         format("line %lu, key <%s>, field %s, rule %u, severity %u, value of %llu "
+                                                "<%s>, message of %llu",
                                                 static_cast<unsigned long>(line), key.c_str(),
-                                                field_table[field].name, rule, severity, value.size(),
-                                                printable(value).c_str(), message.size())});
+                                                field_table[field].name, rule, severity,
+                                                static_cast<unsigned long long>(value.size()), printable(value).c_str(),
+                                                static_cast<unsigned long long>(message.size()))});
                     }
     return edges;
 }
