@@ -91,6 +91,83 @@ private:
     bool in_scratch_ = false;
 };
 
+// Pieces of a line written at a cursor, each returning the cursor after it; the
+// caller has made room. A cursor in a local variable stays in a register, where
+// one in an object would be reloaded after every byte stored.
+namespace line_piece {
+
+inline constexpr char DIGIT_PAIRS[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Short texts (keys, names, codes) copied without a library call.
+inline char* text(char* to, std::string_view t) {
+    const char* from = t.data();
+    const std::size_t n = t.size();
+    if (n > 16) {
+        std::memcpy(to, from, n);
+    } else if (n >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+    return to + n;
+}
+
+inline char* repeated(char* to, char c, std::size_t count) {
+    if (count <= 16) {
+        // Two overlapping words, for the short runs of padding most lines have.
+        const std::uint64_t word = static_cast<unsigned char>(c) * 0x0101010101010101ull;
+        if (count >= 8) {
+            std::memcpy(to, &word, 8);
+            std::memcpy(to + count - 8, &word, 8);
+        } else {
+            for (std::size_t i = 0; i < count; ++i) to[i] = c;
+        }
+    } else {
+        std::memset(to, c, count);
+    }
+    return to + count;
+}
+
+// "%0<width>u", "%0<width>lu": the digits made from the last back, two at a time.
+inline char* number(char* to, std::uint64_t value, unsigned width) {
+    char digits[20];
+    char* q = digits + sizeof digits;
+    while (value >= 100) {
+        q -= 2;
+        std::memcpy(q, DIGIT_PAIRS + 2 * (value % 100), 2);
+        value /= 100;
+    }
+    if (value >= 10) {
+        q -= 2;
+        std::memcpy(q, DIGIT_PAIRS + 2 * value, 2);
+    } else {
+        *--q = static_cast<char>('0' + value);
+    }
+    const std::size_t n = static_cast<std::size_t>(digits + sizeof digits - q);
+    if (n < width) to = repeated(to, '0', width - n);
+    return text(to, std::string_view(q, n));
+}
+
+// "%-<width>s"
+inline char* left(char* to, std::string_view t, std::size_t width) {
+    to = text(to, t);
+    return t.size() < width ? repeated(to, ' ', width - t.size()) : to;
+}
+
+// The most a number takes.
+constexpr std::size_t NUMBER_ROOM = 20;
+
+}  // namespace line_piece
+
 // A line built in place in a file's buffer, piece by piece, each piece writing what
 // the printf conversion named beside it would write. Pieces are copied as they
 // stand: texts from the data line never hold a line end; translated() is for the
@@ -105,8 +182,7 @@ public:
     // "%s"
     LineBuilder& text(std::string_view t) {
         room(t.size());
-        std::memcpy(p_, t.data(), t.size());
-        p_ += t.size();
+        p_ = line_piece::text(p_, t);
         return *this;
     }
     LineBuilder& character(char c) {
@@ -116,8 +192,9 @@ public:
     }
     // "%-<width>s"
     LineBuilder& left(std::string_view t, std::size_t width) {
-        text(t);
-        return t.size() < width ? repeated(' ', width - t.size()) : *this;
+        room(t.size() > width ? t.size() : width);
+        p_ = line_piece::left(p_, t, width);
+        return *this;
     }
     // "%<width>s"
     LineBuilder& right(std::string_view t, std::size_t width) {
@@ -126,21 +203,23 @@ public:
     }
     // "%0<width>u", "%0<width>lu"
     LineBuilder& number(std::uint64_t value, unsigned width) {
-        room(24 + width);
-        char digits[20];
-        unsigned n = 0;
-        do {
-            digits[n++] = static_cast<char>('0' + value % 10);
-            value /= 10;
-        } while (value != 0);
-        for (unsigned i = n; i < width; ++i) *p_++ = '0';
-        while (n > 0) *p_++ = digits[--n];
+        room(line_piece::NUMBER_ROOM + width);
+        p_ = line_piece::number(p_, value, width);
         return *this;
     }
     LineBuilder& repeated(char c, std::size_t count) {
         room(count);
-        std::memset(p_, c, count);
-        p_ += count;
+        p_ = line_piece::repeated(p_, c, count);
+        return *this;
+    }
+    // Room for `n` bytes written at the returned cursor by line_piece; done() takes
+    // the cursor after them.
+    char* cursor(std::size_t n) {
+        room(n);
+        return p_;
+    }
+    LineBuilder& done(char* cursor) {
+        p_ = cursor;
         return *this;
     }
     // "%s" of a text whose line ends become the file's own.

@@ -24,11 +24,78 @@ constexpr std::string_view FILLER = "    ";
 const char* name_of(const ReportedOutcome& o) { return field_table[o.field_index].name; }
 std::uint32_t number_of(const ReportedOutcome& o) { return field_table[o.field_index].number; }
 
+// "%03u %-8s " of each field, made once: its number and name never change.
+constexpr std::size_t FIELD_PART = 3 + 1 + 8 + 1;
+constexpr std::array<std::array<char, FIELD_PART>, FIELD_COUNT> field_parts() {
+    std::array<std::array<char, FIELD_PART>, FIELD_COUNT> parts{};
+    for (unsigned i = 0; i < FIELD_COUNT; ++i) {
+        auto& part = parts[i];
+        for (char& c : part) c = ' ';
+        const unsigned number = field_table[i].number;
+        part[0] = static_cast<char>('0' + number / 100);
+        part[1] = static_cast<char>('0' + number / 10 % 10);
+        part[2] = static_cast<char>('0' + number % 10);
+        const std::string_view name = field_table[i].name;
+        for (std::size_t c = 0; c < name.size(); ++c) part[4 + c] = name[c];
+    }
+    return parts;
+}
+constexpr auto FIELD_PARTS = field_parts();
+static_assert([] {
+    for (const FLD& field : field_table)
+        if (field.number > 999 || std::string_view(field.name).size() > 8) return false;
+    return true;
+}(), "every field's number and name fit their columns");
+
 // "%08lu %-16s %03u %-8s %06u %04u ": what every person's line and the warnings
-// and errors files begin with.
-void put_line_start(LineBuilder& line, const ReportedOutcome& o) {
-    line.number(o.line, 8).character(' ').left(o.key, 16).character(' ').number(number_of(o), 3).character(' ');
-    line.left(name_of(o), 8).character(' ').number(o.rule, 6).character(' ').number(o.severity, 4).character(' ');
+// and errors files begin with. The record's part is made at its first line.
+void put_line_start(ErrorOutput& eo, LineBuilder& line, const ReportedOutcome& o) {
+    using namespace line_piece;
+    LineStartCache& cache = eo.line_start;
+    if (cache.line != o.line || cache.key != o.key.data() || cache.key_length != o.key.size() ||
+        o.key.size() > 16) {
+        char* p = cache.record;
+        if (o.key.size() <= 16) {
+            p = number(p, o.line, 8);
+            *p++ = ' ';
+            p = left(p, o.key, 16);
+            *p++ = ' ';
+            cache.line = o.line;
+            cache.key = o.key.data();
+            cache.key_length = o.key.size();
+            cache.record_length = static_cast<std::size_t>(p - cache.record);
+        }
+    }
+    char* p = line.cursor(sizeof cache.record + 2 * NUMBER_ROOM + FIELD_PART + o.key.size() + 4);
+    if (o.key.size() <= 16) {
+        p = text(p, std::string_view(cache.record, cache.record_length));
+    } else {
+        // A key longer than its column: never from LRNID at its width, but written all the same.
+        p = number(p, o.line, 8);
+        *p++ = ' ';
+        p = left(p, o.key, 16);
+        *p++ = ' ';
+    }
+    p = text(p, std::string_view(FIELD_PARTS[o.field_index].data(), FIELD_PART));
+    const bool in_collection = o.rule >= FIRST_RULE_NUMBER && o.rule <= LAST_RULE_NUMBER && o.severity <= 9999;
+    if (in_collection) {
+        LineStartCache::RulePart& part = cache.rules[o.rule - FIRST_RULE_NUMBER];
+        if (!part.made || part.severity != o.severity) {
+            char* q = number(part.text, o.rule, 6);
+            *q++ = ' ';
+            q = number(q, o.severity, 4);
+            *q++ = ' ';
+            part.severity = o.severity;
+            part.made = true;
+        }
+        p = text(p, std::string_view(part.text, sizeof part.text));
+    } else {
+        p = number(p, o.rule, 6);
+        *p++ = ' ';
+        p = number(p, o.severity, 4);
+        *p++ = ' ';
+    }
+    line.done(p);
 }
 
 // "        %s        %s\n" with the fillers.
@@ -39,7 +106,7 @@ void put_fillers_and_end(LineBuilder& line) {
 // "%08lu %-16s %03u %-8s %06u %04u %s <%s>        %s        %s\n"
 void write_default_line(ErrorOutput& eo, OutputFile& out, const ReportedOutcome& o) {
     LineBuilder line(out);
-    put_line_start(line, o);
+    put_line_start(eo, line, o);
     line.translated(eo.refs.short_texts.text(o.rule, eo.settings)).text(" <").text(o.value).character('>');
     put_fillers_and_end(line);
 }
@@ -47,7 +114,7 @@ void write_default_line(ErrorOutput& eo, OutputFile& out, const ReportedOutcome&
 // "%08lu %-16s %03u %-8s %06u %04u %s <%100s>        %s        %s\n"
 void write_database_line(ErrorOutput& eo, OutputFile& out, const ReportedOutcome& o) {
     LineBuilder line(out);
-    put_line_start(line, o);
+    put_line_start(eo, line, o);
     line.translated(eo.refs.short_texts.text(o.rule, eo.settings)).text(" <").right(o.value, 100).character('>');
     put_fillers_and_end(line);
 }
@@ -85,9 +152,9 @@ Bracketed bracket_value(std::string_view value) {
 }
 
 // "%08lu %-16s %03u %-8s %06u %04u %-40s %-500s\n"
-void write_fixed_text_line(OutputFile& out, const ReportedOutcome& o) {
+void write_fixed_text_line(ErrorOutput& eo, OutputFile& out, const ReportedOutcome& o) {
     LineBuilder line(out);
-    put_line_start(line, o);
+    put_line_start(eo, line, o);
     line.left(bracket_value(o.value).view(), 40).character(' ').left(o.message, 500).end_line();
 }
 
@@ -131,7 +198,7 @@ void write_person_line(ErrorOutput& eo, LineForm form, const ReportedOutcome& o)
         case LineForm::Database: write_database_line(eo, out, o); break;
         case LineForm::Raw: write_raw_line(eo, out, o); break;
         case LineForm::Default: write_default_line(eo, out, o); break;
-        case LineForm::FixedText: write_fixed_text_line(out, o); break;
+        case LineForm::FixedText: write_fixed_text_line(eo, out, o); break;
         case LineForm::CommaText: write_comma_text_line(out, o); break;
         case LineForm::None: break;
     }

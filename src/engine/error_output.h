@@ -9,6 +9,7 @@
 #include "input/field_table.h"
 #include "input/record.h"
 #include "refdata/reference_lists.h"
+#include "refdata/rule_texts.h"
 
 namespace kavlo {
 
@@ -33,11 +34,31 @@ struct ReportedOutcome {
 
 // What the error writers read and keep: the mode, the texts, the files, and whether
 // the warnings file's note has been written.
+// The start of a line, "%08lu %-16s %03u %-8s %06u %04u ", is the same for every
+// line of a record up to the field, and the same for every line of a rule after
+// it: the record's part is kept while its lines are written.
+struct LineStartCache {
+    std::uint32_t line = 0;      // the record whose part is kept, 0 for none
+    const char* key = nullptr;
+    std::size_t key_length = 0;
+    char record[40] = {};        // "%08lu %-16s "
+    std::size_t record_length = 0;
+    // "%06u %04u " of each rule of the collection, made at its first line, with the
+    // severity it was made for.
+    struct RulePart {
+        std::uint32_t severity = 0;
+        bool made = false;
+        char text[12] = {};
+    };
+    std::array<RulePart, RULE_NUMBER_SPAN> rules{};
+};
+
 struct ErrorOutput {
     const Settings& settings;
     ReferenceData& refs;
     Outputs& out;
     bool warning_note_written = false;
+    LineStartCache line_start{};
 };
 
 void write_column_header(ErrorOutput& eo);
