@@ -271,6 +271,23 @@ void write_field(LineBuilder& line, const Settings& settings, const Record& reco
     else if (field.type == TYPE_DATE) write_date_field(line, record.value(field_index));
 }
 
+// The collection's fields are all text, every one applies to every record type and
+// has its report flag, so no setting hides any: the record line is each field at
+// its width. Found once, from the table.
+bool plain_record_line(const Settings& settings, const Record& record) {
+    static const bool plain = [] {
+        for (const FLD& field : field_table)
+            if ((field.type != TYPE_TEXT0 && field.type != TYPE_TEXT) || field.applies(0) == 0 ||
+                field.report_flag == 0)
+                return false;
+        return true;
+    }();
+    if (plain) return true;
+    for (const FLD& field : field_table)
+        if (hidden_field(settings, record.record_type, field) || field.type == TYPE_DATE) return false;
+    return true;
+}
+
 }  // namespace
 
 bool hidden_field(const Settings& settings, char record_type, const FLD& field) {
@@ -301,7 +318,33 @@ void write_record_line(ErrorOutput& eo, const Record& record, std::uint32_t line
                        const std::array<bool, FIELD_COUNT>& failed) {
     LineBuilder line(eo.out.record_output);
     if (eo.settings.batch_number != 0) line.number(eo.settings.batch_number, 7).number(line_number, 6);
-    for (unsigned i = 0; i < FIELD_COUNT; ++i) write_field(line, eo.settings, record, i, failed[i]);
+    if (plain_record_line(eo.settings, record)) {
+        // Every field a text that no setting hides: each at its width in its place.
+        // A whole fixed-length line of printable characters already is that: each
+        // field's value is followed by spaces up to its width.
+        char* p = line.cursor(FIXED_RECORD_LENGTH);
+        if (eo.settings.input_format == INPUT_FIXED && record.printable && record.length >= FIXED_RECORD_LENGTH) {
+            std::memcpy(p, record.text, FIXED_RECORD_LENGTH);
+            for (unsigned i = 0; i < FIELD_COUNT; ++i)
+                if (failed[i]) std::memset(p + field_places[i].position, '$', field_places[i].width);
+        } else {
+            std::memset(p, ' ', FIXED_RECORD_LENGTH);
+            for (unsigned i = 0; i < FIELD_COUNT; ++i) {
+                const FieldPlace place = field_places[i];
+                if (failed[i]) {
+                    std::memset(p + place.position, '$', place.width);
+                    continue;
+                }
+                const FieldSpan value = record.fields[i];
+                const std::size_t n = value.length < place.width ? value.length : place.width;
+                if (n == 1) p[place.position] = record.text[value.offset];
+                else line_piece::text(p + place.position, std::string_view(record.text + value.offset, n));
+            }
+        }
+        line.done(p + FIXED_RECORD_LENGTH);
+    } else {
+        for (unsigned i = 0; i < FIELD_COUNT; ++i) write_field(line, eo.settings, record, i, failed[i]);
+    }
     line.end_line();
 }
 

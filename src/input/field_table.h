@@ -138,6 +138,19 @@ constexpr bool x_codes_are_all_x() {
 }
 static_assert(x_codes_are_all_x());
 
+// Each field's place in a fixed-length line, compactly, for loops over every field.
+struct FieldPlace {
+    std::uint16_t position;
+    std::uint16_t width;
+};
+constexpr std::array<FieldPlace, FIELD_COUNT> make_field_places() {
+    std::array<FieldPlace, FIELD_COUNT> places{};
+    for (unsigned i = 0; i < FIELD_COUNT; ++i)
+        places[i] = {static_cast<std::uint16_t>(field_table[i].position), static_cast<std::uint16_t>(field_table[i].length)};
+    return places;
+}
+constexpr std::array<FieldPlace, FIELD_COUNT> field_places = make_field_places();
+
 // A fixed-length record is 292 characters long.
 constexpr std::uint32_t FIXED_RECORD_LENGTH =
     field_table[FIELD_COUNT - 1].position + field_table[FIELD_COUNT - 1].length;
