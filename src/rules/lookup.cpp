@@ -73,7 +73,7 @@ void RuleLookup::build(const Settings& settings, const ReferenceData& refs) {
             rules_.push_back(rule);
             read |= rule.when.need | rule.when.veto;
         }
-        field.rule_count = static_cast<std::uint16_t>(rules_.size() - field.first_rule);
+        field.rule_count = static_cast<std::uint8_t>(rules_.size() - field.first_rule);
 
         if (!own.members.empty()) {
             if (x_code != "X") throw std::logic_error("a family member's X code must be X");
@@ -103,10 +103,7 @@ void RuleLookup::build(const Settings& settings, const ReferenceData& refs) {
     if (groups_.size() > RecordState::MAX_GROUPS || families_.size() > RecordState::MAX_FAMILIES)
         throw std::logic_error("more kinds of field than the record state holds");
     // The tables are laid end to end; their places are known once all are built.
-    for (unsigned index = 0; index < FIELD_COUNT; ++index) {
-        fields_[index].table = entries_.data() + first_entries[index];
-        fields_[index].own_by_character = own_by_character_[index].data();
-    }
+    for (unsigned index = 0; index < FIELD_COUNT; ++index) fields_[index].table = entries_.data() + first_entries[index];
 }
 
 // The facts that the combination stands for: the group's codes in their classes,

@@ -55,17 +55,17 @@ private:
     static constexpr unsigned FAMILY_CLASSES = 3;
 
     // What the lookup reads for every field of every record, together.
+    // 32 bytes, so that a field's is found by a shift.
     struct FieldLookup {
-        const std::uint8_t* table = nullptr;             // OWN_STATES x combinations rule indices
-        const std::uint8_t* own_by_character = nullptr;  // own facts of each one-character value
-        const CodeSet* list = nullptr;                   // the field's valid entries
+        const std::uint8_t* table = nullptr;  // OWN_STATES x combinations rule indices
+        const CodeSet* list = nullptr;        // the field's valid entries
         std::uint16_t combinations = 1;
+        std::uint16_t first_rule = 0;
+        std::uint8_t rule_count = 0;
         std::uint8_t group = 0;        // which set of governing codes and family its rules read
         std::int8_t family = -1;       // its family, -1 for none
         std::uint8_t x_length = 0;     // its X code: this many capital X, 0 for none
         std::uint8_t own_blank = 0;    // own facts of a blank value
-        std::uint16_t first_rule = 0;
-        std::uint16_t rule_count = 0;
     };
     struct Group {
         std::array<std::uint8_t, GOVERNING_COUNT> codes{};  // governing indices
@@ -87,6 +87,7 @@ private:
     std::vector<Group> groups_;
     std::vector<std::vector<unsigned>> families_;  // field indices of each family
     std::vector<std::uint8_t> entries_;            // rule index within the field, or NO_RULE
+    // By field: the own facts of each one-character value.
     std::vector<std::array<std::uint8_t, 256>> own_by_character_;
     const ReferenceData* refs_ = nullptr;
 };
@@ -104,7 +105,7 @@ inline unsigned RuleLookup::own_of_longer(const FieldLookup& field, std::string_
 Outcome RuleLookup::first_broken(unsigned field_index, std::string_view value, const Record& record,
                                  const RecordState& state) const {
     const FieldLookup& field = fields_[field_index];
-    const unsigned own = value.size() == 1 ? field.own_by_character[static_cast<unsigned char>(value[0])]
+    const unsigned own = value.size() == 1 ? own_by_character_[field_index][static_cast<unsigned char>(value[0])]
                          : value.empty()   ? field.own_blank
                                            : own_of_longer(field, value);
     const std::uint8_t k = field.table[own * field.combinations + state.combination[field.group]];
