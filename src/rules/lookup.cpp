@@ -143,10 +143,7 @@ void RuleLookup::build_table(unsigned field_index, std::vector<std::uint32_t>& f
 RecordState RuleLookup::classify(const Record& record) const {
     RecordState state;
     std::uint8_t classes[GOVERNING_COUNT];
-    for (unsigned g = 0; g < GOVERNING_COUNT; ++g) {
-        classes[g] = governing[g].classify(record);
-        state.facts |= governing[g].facts[classes[g]];
-    }
+    state.facts = record_classes(record, classes);
     for (std::size_t k = 0; k < families_.size(); ++k) {
         std::uint8_t x = 0;
         for (unsigned member : families_[k]) x += same_text(record.value(member), "X") ? 1 : 0;

@@ -1,5 +1,7 @@
 #include "rules/protocol.h"
 
+#include <utility>
+
 #include "checks/value_checks.h"
 
 namespace kavlo {
@@ -68,7 +70,7 @@ constexpr std::uint64_t M_8 = METHOD_8_9 | METHOD_3_4_8_9;
 
 }  // namespace
 
-const Governing governing[GOVERNING_COUNT] = {
+constexpr Governing GOVERNING[GOVERNING_COUNT] = {
     {5, method_class, {0, M_1, M_3, M_6, M_8}},
     {6, empcir_class,
      {0, EMPCIR_FORBIDS_X | EMPCIR_01 | EMPCIR_01_02, EMPCIR_FORBIDS_X | EMPCIR_01_02, EMPCIR_FORBIDS_X,
@@ -87,10 +89,26 @@ bool is_one_of(std::string_view value, std::initializer_list<std::string_view> c
     return false;
 }
 
+const Governing (&governing)[GOVERNING_COUNT] = GOVERNING;
+
+namespace {
+
+// Each code's class by a call the compiler sees through, the table being constant.
+template <std::size_t... G>
+std::uint64_t classify_each(const Record& r, std::uint8_t* classes, std::index_sequence<G...>) {
+    ((classes[G] = GOVERNING[G].classify(r)), ...);
+    return (GOVERNING[G].facts[classes[G]] | ...);
+}
+
+}  // namespace
+
+std::uint64_t record_classes(const Record& r, std::uint8_t (&classes)[GOVERNING_COUNT]) {
+    return classify_each(r, classes, std::make_index_sequence<GOVERNING_COUNT>{});
+}
+
 std::uint64_t record_facts(const Record& r) {
-    std::uint64_t facts = 0;
-    for (const Governing& g : governing) facts |= g.facts[g.classify(r)];
-    return facts;
+    std::uint8_t classes[GOVERNING_COUNT];
+    return record_classes(r, classes);
 }
 
 std::uint64_t field_facts(const Subject& s) {

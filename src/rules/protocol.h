@@ -76,10 +76,12 @@ struct Governing {
 };
 constexpr unsigned GOVERNING_COUNT = 8;
 // METHOD, EMPCIR, MODSTUDY, TCHEMP, LOCEMP in Northern Ireland, QUALREQ, EMPCRSE, PREVEMP.
-extern const Governing governing[GOVERNING_COUNT];
+extern const Governing (&governing)[GOVERNING_COUNT];
 
 // The record's facts: the union of its governing codes' classes' facts.
 std::uint64_t record_facts(const Record& record);
+// The same, leaving each governing code's class in `classes`.
+std::uint64_t record_classes(const Record& record, std::uint8_t (&classes)[GOVERNING_COUNT]);
 
 struct FieldRules;
 
