@@ -1,10 +1,11 @@
 # Install rules and packages.
 #
-# Linux and other POSIX systems: the programs in bin/, their manual pages in
-# share/man/man1/, the sample kit (with its built 05046.bin and the source of it) in
-# share/kavlo-validate/kit/ and the sample data in share/kavlo-validate/examples/.
+# Linux and other POSIX systems: the programs (kavlo-validate, kavlo-kit and
+# kavlo-report) in bin/, their manual pages in share/man/man1/, the sample kit (with
+# its built 05046.bin and the source of it) in share/kavlo-validate/kit/ and the sample
+# data in share/kavlo-validate/examples/.
 # The README, the guide and the field reference go to share/doc/kavlo-validate/.
-# Windows: one folder holding both .exe files, the sample kit, the sample data and
+# Windows: one folder holding the three .exe files, the sample kit, the sample data and
 # those documents, so that a command prompt opened in it runs `kavlo-validate.exe sample.csv`.
 #
 # Packages (see README): a .deb and a .tar.gz from a Linux build, a .zip from the
@@ -21,12 +22,12 @@ file(GLOB KAVLO_EXAMPLE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/*.c
 set(KAVLO_DOC_FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/guide.md ${CMAKE_SOURCE_DIR}/docs/fields.md)
 
 if(WIN32)
-  install(TARGETS kavlo-validate kavlo-kit RUNTIME DESTINATION .)
+  install(TARGETS kavlo-validate kavlo-kit kavlo-report RUNTIME DESTINATION .)
   install(FILES ${KAVLO_KIT_FILES} ${KAVLO_EXAMPLE_FILES} ${KAVLO_DOC_FILES} DESTINATION .)
 else()
   # Debian wants manual pages and the changelog compressed, without a time stamp.
   set(KAVLO_DOC_OUT ${CMAKE_BINARY_DIR}/doc)
-  set(KAVLO_MAN_PAGES kavlo-validate.1 kavlo-kit.1)
+  set(KAVLO_MAN_PAGES kavlo-validate.1 kavlo-kit.1 kavlo-report.1)
   set(KAVLO_GZ_OUTPUTS)
   foreach(page ${KAVLO_MAN_PAGES})
     add_custom_command(
@@ -46,9 +47,10 @@ else()
   add_custom_target(docs ALL DEPENDS ${KAVLO_GZ_OUTPUTS})
 
   set(KAVLO_SHARE ${CMAKE_INSTALL_DATADIR}/kavlo-validate)
-  install(TARGETS kavlo-validate kavlo-kit RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${KAVLO_DOC_OUT}/kavlo-validate.1.gz ${KAVLO_DOC_OUT}/kavlo-kit.1.gz
-          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(TARGETS kavlo-validate kavlo-kit kavlo-report RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  list(TRANSFORM KAVLO_MAN_PAGES PREPEND ${KAVLO_DOC_OUT}/ OUTPUT_VARIABLE KAVLO_MAN_GZ)
+  list(TRANSFORM KAVLO_MAN_GZ APPEND .gz)
+  install(FILES ${KAVLO_MAN_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${KAVLO_KIT_FILES} DESTINATION ${KAVLO_SHARE}/kit)
   install(FILES ${KAVLO_EXAMPLE_FILES} DESTINATION ${KAVLO_SHARE}/examples)
   install(FILES ${KAVLO_DOC_FILES} ${CMAKE_SOURCE_DIR}/cmake/copyright
@@ -66,8 +68,10 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "comma-separated or fixed-length) against the collection's 300 numbered\n"
     "rules, reports each rule broken in an error file, and records the run in\n"
     "an information file. An automated mode serves calling systems.\n"
-    "The package holds the sample reference kit, sample data files, and\n"
-    "kavlo-kit, which builds and checks a reference kit.")
+    "The package holds the sample reference kit, sample data files,\n"
+    "kavlo-kit, which builds and checks a reference kit, and kavlo-report,\n"
+    "which makes an HTML page of the error files for the person who fixes\n"
+    "the data.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_SOURCE_IGNORE_FILES "/build.*/" "/\\\\.git/")
 

@@ -1,6 +1,7 @@
 # Makes a package, unpacks it as a user would, and runs the unpacked programs on the
 # sample kit that the package carries: the error file of sample.csv must be the one
-# the Linux build writes (the examples/csv_default case's).
+# the Linux build writes (the examples/csv_default case's), and the unpacked
+# kavlo-report must make a page of it that counts its errors, with the kit's texts.
 #
 #   cmake -DGENERATOR=DEB|ZIP -DCPACK=<cpack> -DCPACK_CONFIG=<CPackConfig.cmake>
 #         -DSCRATCH=<dir> -DEXPECTED=<05046.err> [-DEMULATOR=<a|b|...>] [-DLINTIAN=<lintian>]
@@ -26,13 +27,14 @@ if(GENERATOR STREQUAL "DEB")
   run("dpkg -x" dpkg-deb -x ${package} ${SCRATCH}/root)
   set(bin ${SCRATCH}/root/usr/bin)
   set(share ${SCRATCH}/root/usr/share/kavlo-validate)
-  foreach(page kavlo-validate.1.gz kavlo-kit.1.gz)
+  foreach(page kavlo-validate.1.gz kavlo-kit.1.gz kavlo-report.1.gz)
     if(NOT EXISTS ${SCRATCH}/root/usr/share/man/man1/${page})
       message(FATAL_ERROR "no manual page ${page} in the package")
     endif()
   endforeach()
   set(validate ${bin}/kavlo-validate)
   set(kit_tool ${bin}/kavlo-kit)
+  set(report ${bin}/kavlo-report)
   set(kit ${share}/kit)
   # The installed files are read-only to a user: the run goes in a folder of one's own.
   file(GLOB kit_files ${share}/kit/* ${share}/examples/*)
@@ -50,6 +52,7 @@ else()
   # The quick start: a command prompt in the unzipped folder, which holds the kit.
   set(validate ${folder}/kavlo-validate.exe)
   set(kit_tool ${folder}/kavlo-kit.exe)
+  set(report ${folder}/kavlo-report.exe)
   set(kit ${folder})
   set(work ${folder})
 endif()
@@ -64,4 +67,20 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${work}/05046.err ${EX
 if(NOT differ EQUAL 0)
   message(FATAL_ERROR "${work}/05046.err differs from ${EXPECTED}")
 endif()
-message(STATUS "${package}: the unpacked kavlo-validate writes the expected 05046.err")
+
+# The page of that run: its totals are the error file's own, and the rule table has
+# the short texts of the kit's 05046.bin, which lies beside the error file.
+file(STRINGS ${EXPECTED} error_lines REGEX "^[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9] ")
+list(LENGTH error_lines errors)
+execute_process(COMMAND ${emulator} ${report} 05046.err --csv rules.csv WORKING_DIRECTORY ${work}
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT status EQUAL 0 OR NOT out MATCHES "^kavlo-report: wrote report.html: ${errors} errors, 0 warnings")
+  message(FATAL_ERROR "kavlo-report 05046.err: exit status ${status}, expected 0 and ${errors} errors:\n${out}")
+endif()
+file(READ ${work}/report.html page LIMIT 200)
+file(STRINGS ${work}/rules.csv rows LIMIT_COUNT 2)
+list(GET rows 1 top_rule)
+if(NOT page MATCHES "^<!DOCTYPE html>" OR NOT top_rule MATCHES "^[0-9]+,[0-9]+,[A-Z0-9]+,[0-9]+,[0-9]+,[^,\r]")
+  message(FATAL_ERROR "kavlo-report's outputs are not a page and a rule table with short texts:\n${page}\n${top_rule}")
+endif()
+message(STATUS "${package}: the unpacked kavlo-validate writes the expected 05046.err, and kavlo-report a page of it")
