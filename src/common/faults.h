@@ -4,6 +4,7 @@
 // the run's reporter, which ends the run or, when such errors are allowed, returns.
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace kavlo {
 
@@ -25,6 +26,26 @@ struct InternalErrorRaised {
 
 // Ends the run as the internal error; whatever must be said first has been said.
 [[noreturn]] void raise_internal_error(std::uint32_t number);
+
+// A write, flush or close of an output file failed (a full disk, an I/O error): what
+// the run wrote is lost, so it ends as that file's internal error. `shown_as` is the
+// name its "Can't write" message gives; empty when its opening says nothing either.
+struct OutputLost {
+    std::string shown_as;
+};
+
+// Fault injection, for the tests alone; both are null in the program. When set,
+// allocation_fault_hook is asked before each block the program takes from the C
+// allocator (operator new the tests replace themselves), and write_fault_hook before
+// each block written to an output file and each flush and close of one, with the
+// file's name ("standard error" for the console stream). False makes that step fail
+// as exhausted memory or a full disk would. Neither is asked on the per-field path.
+using AllocationFaultHook = bool (*)();
+using WriteFaultHook = bool (*)(const std::string& file_name);
+extern AllocationFaultHook allocation_fault_hook;
+extern WriteFaultHook write_fault_hook;
+
+inline bool allocation_allowed() { return allocation_fault_hook == nullptr || allocation_fault_hook(); }
 
 class StructureErrors {
 public:

@@ -85,10 +85,27 @@ bool ShortTexts::read_big_endian(std::uint32_t& value) {
     return true;
 }
 
+// A file that cannot be read (a directory, which some systems open all the same)
+// counts as one that cannot be opened.
 bool ShortTexts::open(const char* name) {
     release();
+    name_ = name;
     file_ = std::fopen(name, "rb");
-    return file_ != nullptr;
+    if (file_ == nullptr) return false;
+    unsigned char probe[4];
+    if (std::fread(probe, 1, sizeof probe, file_) == 0 && std::ferror(file_)) {
+        release();
+        return false;
+    }
+    return true;
+}
+
+// A read that fails part-way is never taken for the end of the file: the run ends
+// as for a file that cannot be opened, in every mode.
+void ShortTexts::check_read() const {
+    if (!std::ferror(file_)) return;
+    std::fprintf(stderr, "Can't open: %s\n", name_.c_str());
+    raise_internal_error(IERR_FINPUT);
 }
 
 // Only the entries whose number and text lie wholly inside the file are indexed, and
@@ -98,18 +115,22 @@ void ShortTexts::load(const Settings& settings) {
     if (file_ == nullptr) return;
     std::uint64_t size = file_size(file_);
     std::uint32_t n = 0;
-    if (std::fseek(file_, 0, SEEK_SET) != 0 || !read_big_endian(n) || n == 0) return;
+    if (std::fseek(file_, 0, SEEK_SET) != 0 || !read_big_endian(n)) check_read();
+    if (n == 0) return;
     if (!settings.automated) std::printf("Loading %u Error Strings...", static_cast<unsigned>(n));
     const std::uint32_t kept = texts_inside(n, size);
     if (kept != 0) {
-        entries_ = static_cast<Entry*>(std::calloc(kept, sizeof(Entry)));
+        entries_ = allocation_allowed() ? static_cast<Entry*>(std::calloc(kept, sizeof(Entry))) : nullptr;
         if (entries_ == nullptr) raise_internal_error(IERR_MEMORY);
     }
     const std::uint64_t texts_start = HEADER_BYTES + RULE_BYTES * n;
     std::uint32_t i = 0;
     for (; i < kept; ++i) {
         std::uint32_t rule;
-        if (!read_big_endian(rule)) break;
+        if (!read_big_endian(rule)) {
+            check_read();
+            break;
+        }
         entries_[i] = {rule, static_cast<long>(texts_start + TEXT_BYTES * i), false, {}};
         if (in_collection(rule) && first_entry_[rule - FIRST_RULE_NUMBER] == 0)
             first_entry_[rule - FIRST_RULE_NUMBER] = i + 1;
@@ -149,6 +170,7 @@ std::string_view ShortTexts::text(std::uint32_t rule, const Settings& settings) 
     if (!entry->read) {
         std::size_t got = 0;
         if (std::fseek(file_, entry->offset, SEEK_SET) == 0) got = std::fread(entry->text, 1, TEXT_BYTES, file_);
+        if (got < TEXT_BYTES) check_read();
         entry->text[got] = '\0';
         entry->read = true;
     }
@@ -165,7 +187,10 @@ void LongTexts::build_index() {
     file_.rewind();
     LineStarts lines(file_);
     char line[LONG_LINE_CHARS + 1];
-    if (!lines.next(line)) return;  // the header
+    if (!lines.next(line)) {  // the header
+        check_read();
+        return;
+    }
     while (lines.next(line)) {
         const unsigned long number = std::strtoul(line, nullptr, 10);
         if (number < FIRST_RULE_NUMBER || number > LAST_RULE_NUMBER) continue;
@@ -176,6 +201,14 @@ void LongTexts::build_index() {
             found_[at] = true;
         }
     }
+    check_read();
+}
+
+// As for 05046.bin: a failed read ends the run as a file that cannot be opened.
+void LongTexts::check_read() const {
+    if (!file_.failed()) return;
+    std::fprintf(stderr, "Can't open: %s\n", name_.c_str());
+    raise_internal_error(IERR_FINPUT);
 }
 
 std::string_view LongTexts::text(std::uint32_t rule) {

@@ -50,7 +50,9 @@ private:
     };
     Entry* find(std::uint32_t rule);
     bool read_big_endian(std::uint32_t& value);
+    void check_read() const;
 
+    std::string name_;
     std::FILE* file_ = nullptr;
     Entry* entries_ = nullptr;
     std::uint32_t count_ = 0;
@@ -62,14 +64,19 @@ private:
 class LongTexts {
 public:
     // Opens 05046rl.csv; false when it cannot be opened.
-    bool open(const char* name) { return file_.open(name); }
+    bool open(const char* name) {
+        name_ = name;
+        return file_.open(name);
+    }
     // The rule's long text, or a fallback naming the rule. The file is read once,
     // the first time a text is asked for.
     std::string_view text(std::uint32_t rule);
 
 private:
     void build_index();
+    void check_read() const;
 
+    std::string name_;
     LineReader file_;
     bool indexed_ = false;
     std::vector<std::string> texts_;  // by rule number less FIRST_RULE_NUMBER

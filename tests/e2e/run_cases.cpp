@@ -105,13 +105,23 @@ std::set<std::string> run_case(const fs::path& dir, const fs::path& scratch) {
     }
     copy_dir_contents(dir / "files", scratch, inputs);
 
-    std::string command = "cd " + shell_quote(scratch.string()) + " && exec -a kavlo-validate " +
-                          shell_quote(KAVLO_BINARY);
-    for (const std::string& arg : read_lines(dir / "args")) command += " " + shell_quote(arg);
+    // Built by appending: g++ 12 at -O3 reports a false -Wrestrict overlap for
+    // "literal" + std::string temporaries.
+    std::string command = "cd ";
+    command += shell_quote(scratch.string());
+    command += " && exec -a kavlo-validate ";
+    command += shell_quote(KAVLO_BINARY);
+    for (const std::string& arg : read_lines(dir / "args")) {
+        command += ' ';
+        command += shell_quote(arg);
+    }
     fs::path stdin_file = fs::exists(dir / "stdin") ? dir / "stdin" : fs::path("/dev/null");
-    command += " <" + shell_quote(stdin_file.string()) + " >" +
-               shell_quote((scratch / ".stdout").string()) + " 2>" +
-               shell_quote((scratch / ".stderr").string());
+    command += " <";
+    command += shell_quote(stdin_file.string());
+    command += " >";
+    command += shell_quote((scratch / ".stdout").string());
+    command += " 2>";
+    command += shell_quote((scratch / ".stderr").string());
     int raw = std::system(("bash -c " + shell_quote(command)).c_str());
     int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 1000 + raw;
     write_file(scratch / ".status", std::to_string(status) + "\n");

@@ -299,7 +299,8 @@ TEST(ReportOfCases, ExpectedErrorFilesReadWhole) {
 class ReportCommand : public testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::path(KAVLO_REPORT_SCRATCH) / "command";
+        // One directory per test: ctest may run them side by side.
+        dir = fs::path(KAVLO_REPORT_SCRATCH) / "command" / testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(dir);
         fs::create_directories(dir);
     }

@@ -146,7 +146,7 @@ TEST(OutputFormat, LineBuilderMatchesItsPrintfConversions) {
             line.character('.').repeated('#', count);
         }
         out.put(",");
-        pieces.push_back({"." + std::string(count, '#') + ",", format("repeated('#', %zu)", count)});
+        pieces.push_back({std::string(".").append(count, '#').append(","), format("repeated('#', %zu)", count)});
     }
 
     {
