@@ -24,6 +24,7 @@ const char* internal_error_name(std::uint32_t number) {
 void raise_internal_error(std::uint32_t number) { throw InternalErrorRaised{number}; }
 
 AllocationFaultHook allocation_fault_hook = nullptr;
-WriteFaultHook write_fault_hook = nullptr;
+FileFaultHook write_fault_hook = nullptr;
+FileFaultHook read_fault_hook = nullptr;
 
 }  // namespace kavlo

@@ -34,18 +34,23 @@ struct OutputLost {
     std::string shown_as;
 };
 
-// Fault injection, for the tests alone; both are null in the program. When set,
+// Fault injection, for the tests alone; all three are null in the program. When set,
 // allocation_fault_hook is asked before each block the program takes from the C
-// allocator (operator new the tests replace themselves), and write_fault_hook before
-// each block written to an output file and each flush and close of one, with the
-// file's name ("standard error" for the console stream). False makes that step fail
-// as exhausted memory or a full disk would. Neither is asked on the per-field path.
+// allocator (operator new the tests replace themselves); write_fault_hook before each
+// block written to an output file and each flush and close of one; read_fault_hook
+// before each block read from an input file. The file hooks are told the file's name
+// ("standard error" for the console stream). False makes that step fail as exhausted
+// memory, a full disk or a failing device would. None is asked per field or per line.
 using AllocationFaultHook = bool (*)();
-using WriteFaultHook = bool (*)(const std::string& file_name);
+using FileFaultHook = bool (*)(const std::string& file_name);
 extern AllocationFaultHook allocation_fault_hook;
-extern WriteFaultHook write_fault_hook;
+extern FileFaultHook write_fault_hook;
+extern FileFaultHook read_fault_hook;
 
 inline bool allocation_allowed() { return allocation_fault_hook == nullptr || allocation_fault_hook(); }
+inline bool read_allowed(const std::string& file_name) {
+    return read_fault_hook == nullptr || read_fault_hook(file_name);
+}
 
 class StructureErrors {
 public:

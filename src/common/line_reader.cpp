@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/faults.h"
+
 namespace kavlo {
 
 // The first block is read at once: a file that cannot be read (a directory, which
@@ -10,6 +12,7 @@ namespace kavlo {
 bool LineReader::open(const std::string& name) {
     close();
     if (buffer_.empty()) buffer_.resize(BUFFER_SIZE);
+    name_ = name;
     file_ = std::fopen(name.c_str(), "rb");
     if (file_ == nullptr) return false;
     fill();
@@ -37,6 +40,10 @@ void LineReader::rewind() {
 bool LineReader::fill() {
     pos_ = end_ = 0;
     if (file_ == nullptr || failed_) return false;
+    if (!read_allowed(name_)) {
+        failed_ = true;
+        return false;
+    }
     const std::size_t got = std::fread(buffer_.data(), 1, buffer_.size(), file_);
     if (std::ferror(file_)) {
         failed_ = true;

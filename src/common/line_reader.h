@@ -41,6 +41,7 @@ private:
     bool lf_follows();
 
     std::FILE* file_ = nullptr;
+    std::string name_;
     std::vector<char> buffer_;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;

@@ -78,9 +78,18 @@ char* fifth_column(char* line) {
 
 }  // namespace
 
+// A read the fault-injection hook refuses fails as a read error would.
+std::size_t ShortTexts::read_bytes(void* into, std::size_t n) {
+    if (!read_allowed(name_)) {
+        read_refused_ = true;
+        return 0;
+    }
+    return std::fread(into, 1, n, file_);
+}
+
 bool ShortTexts::read_big_endian(std::uint32_t& value) {
     unsigned char bytes[4];
-    if (std::fread(bytes, 1, 4, file_) != 4) return false;
+    if (read_bytes(bytes, 4) != 4) return false;
     value = std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 | bytes[3];
     return true;
 }
@@ -93,7 +102,7 @@ bool ShortTexts::open(const char* name) {
     file_ = std::fopen(name, "rb");
     if (file_ == nullptr) return false;
     unsigned char probe[4];
-    if (std::fread(probe, 1, sizeof probe, file_) == 0 && std::ferror(file_)) {
+    if (read_bytes(probe, sizeof probe) == 0 && (read_refused_ || std::ferror(file_))) {
         release();
         return false;
     }
@@ -103,7 +112,7 @@ bool ShortTexts::open(const char* name) {
 // A read that fails part-way is never taken for the end of the file: the run ends
 // as for a file that cannot be opened, in every mode.
 void ShortTexts::check_read() const {
-    if (!std::ferror(file_)) return;
+    if (!read_refused_ && !std::ferror(file_)) return;
     std::fprintf(stderr, "Can't open: %s\n", name_.c_str());
     raise_internal_error(IERR_FINPUT);
 }
@@ -146,6 +155,7 @@ void ShortTexts::release() {
     first_entry_.fill(0);
     if (file_ != nullptr) std::fclose(file_);
     file_ = nullptr;
+    read_refused_ = false;
 }
 
 // The first entry with the number, as a scan of the file's numbers would find it.
@@ -169,7 +179,7 @@ std::string_view ShortTexts::text(std::uint32_t rule, const Settings& settings) 
     }
     if (!entry->read) {
         std::size_t got = 0;
-        if (std::fseek(file_, entry->offset, SEEK_SET) == 0) got = std::fread(entry->text, 1, TEXT_BYTES, file_);
+        if (std::fseek(file_, entry->offset, SEEK_SET) == 0) got = read_bytes(entry->text, TEXT_BYTES);
         if (got < TEXT_BYTES) check_read();
         entry->text[got] = '\0';
         entry->read = true;

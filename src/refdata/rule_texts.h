@@ -49,11 +49,13 @@ private:
         char text[TEXT_BYTES + 1];
     };
     Entry* find(std::uint32_t rule);
+    std::size_t read_bytes(void* into, std::size_t n);
     bool read_big_endian(std::uint32_t& value);
     void check_read() const;
 
     std::string name_;
     std::FILE* file_ = nullptr;
+    bool read_refused_ = false;
     Entry* entries_ = nullptr;
     std::uint32_t count_ = 0;
     // The first entry of each rule number of the collection, +1 (0: none).

@@ -6,9 +6,12 @@
 //   kit       "fixture" (the default), "sample" or "none": the reference files laid first
 //   files/    copied into the scratch directory after the kit (data files, kit overrides)
 //   examples  names of files of examples/ to copy in, one per line
+//   prepare   shell commands run in the scratch directory before the program, for
+//             what a checked-in file cannot be (a link to /dev/full, an empty directory)
 //   stdin     standard input (empty if absent)
 //   expected/ stdout, stderr, status and every output file to compare
 //   absent    names of files that must not exist after the run
+// No case may leave a temporary file (a name ending in .tmp) behind.
 // The program runs as "kavlo-validate" whatever its path. Elapsed seconds and rates
 // are masked in stdout and the information files, since they depend on the clock.
 // KAVLO_UPDATE_CASES=1 rewrites expected/ from the actual run (read the result!).
@@ -19,8 +22,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -69,41 +72,51 @@ bool masked(const std::string& name) {
     return name == "stdout" || (name.size() > 4 && name.substr(name.size() - 4) == ".INF");
 }
 
-void copy_dir_contents(const fs::path& from, const fs::path& to, std::set<std::string>& inputs) {
+// The files laid in the scratch directory, by name, with where each came from.
+using Inputs = std::map<std::string, fs::path>;
+
+void copy_dir_contents(const fs::path& from, const fs::path& to, Inputs& inputs) {
     if (!fs::exists(from)) return;
     for (const auto& entry : fs::directory_iterator(from)) {
         fs::copy(entry.path(), to / entry.path().filename(),
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        inputs.insert(entry.path().filename().string());
+        inputs[entry.path().filename().string()] = entry.path();
     }
 }
 
-void lay_kit(const std::string& kit, const fs::path& scratch, std::set<std::string>& inputs) {
+void lay_kit(const std::string& kit, const fs::path& scratch, Inputs& inputs) {
     const char* names[] = {"05046va.csv", "postcode.csv", "subjcode.csv", "05046rl.csv"};
     fs::path dir = kit == "sample" ? fs::path(KAVLO_SAMPLE_KIT_DIR) : fs::path(KAVLO_FIXTURE_KIT_DIR);
     for (const char* name : names) {
         fs::copy_file(dir / name, scratch / name, fs::copy_options::overwrite_existing);
-        inputs.insert(name);
+        inputs[name] = dir / name;
     }
     fs::path bin = kit == "sample" ? dir / "05046.bin" : fs::path(KAVLO_FIXTURE_KIT_BIN);
     fs::copy_file(bin, scratch / "05046.bin", fs::copy_options::overwrite_existing);
-    inputs.insert("05046.bin");
+    inputs["05046.bin"] = bin;
 }
 
-// Runs the case in a fresh scratch directory; returns the names of the files laid there.
-std::set<std::string> run_case(const fs::path& dir, const fs::path& scratch) {
+// Runs the case in a fresh scratch directory; returns the files laid there.
+Inputs run_case(const fs::path& dir, const fs::path& scratch) {
     fs::remove_all(scratch);
     fs::create_directories(scratch);
-    std::set<std::string> inputs;
+    Inputs inputs;
     std::vector<std::string> kit = read_lines(dir / "kit");
     std::string kit_name = kit.empty() ? "fixture" : kit[0];
     if (kit_name != "none") lay_kit(kit_name, scratch, inputs);
     for (const std::string& name : read_lines(dir / "examples")) {
         fs::copy_file(fs::path(KAVLO_EXAMPLES_DIR) / name, scratch / name,
                       fs::copy_options::overwrite_existing);
-        inputs.insert(name);
+        inputs[name] = fs::path(KAVLO_EXAMPLES_DIR) / name;
     }
     copy_dir_contents(dir / "files", scratch, inputs);
+    if (fs::exists(dir / "prepare")) {
+        std::string prepare = "cd ";
+        prepare += shell_quote(scratch.string());
+        prepare += " && bash -e ";
+        prepare += shell_quote((dir / "prepare").string());
+        EXPECT_EQ(std::system(prepare.c_str()), 0) << "prepare failed";
+    }
 
     // Built by appending: g++ 12 at -O3 reports a false -Wrestrict overlap for
     // "literal" + std::string temporaries.
@@ -133,7 +146,7 @@ fs::path actual_path(const fs::path& scratch, const std::string& name) {
     return scratch / name;
 }
 
-void update_expected(const fs::path& dir, const fs::path& scratch, const std::set<std::string>& inputs) {
+void update_expected(const fs::path& dir, const fs::path& scratch, const Inputs& inputs) {
     fs::path expected = dir / "expected";
     fs::remove_all(expected);
     fs::create_directories(expected);
@@ -164,7 +177,7 @@ TEST_P(Case, MatchesExpectedOutputs) {
     std::string flat = GetParam();
     std::replace(flat.begin(), flat.end(), '/', '_');
     fs::path scratch = fs::path(KAVLO_SCRATCH_DIR) / flat;
-    std::set<std::string> inputs = run_case(dir, scratch);
+    Inputs inputs = run_case(dir, scratch);
     if (std::getenv("KAVLO_UPDATE_CASES")) {
         update_expected(dir, scratch, inputs);
         return;
@@ -182,7 +195,16 @@ TEST_P(Case, MatchesExpectedOutputs) {
         EXPECT_EQ(want, got) << "in " << name;
     }
     for (const std::string& name : read_lines(dir / "absent"))
-        EXPECT_FALSE(fs::exists(scratch / name)) << name << " should not exist";
+        EXPECT_FALSE(fs::exists(fs::symlink_status(scratch / name))) << name << " should not exist";
+    for (const auto& entry : fs::directory_iterator(scratch)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_FALSE(name.size() > 4 && name.substr(name.size() - 4) == ".tmp") << name << " was left behind";
+    }
+    // The program never writes over what it reads.
+    for (const auto& [name, source] : inputs) {
+        if (!fs::is_regular_file(source)) continue;
+        EXPECT_EQ(read_file(scratch / name), read_file(source)) << "input " << name << " was changed";
+    }
 }
 
 std::string test_name(const testing::TestParamInfo<std::string>& info) {
