@@ -22,10 +22,15 @@ const char* internal_error_name(std::uint32_t number);
 
 struct InternalErrorRaised {
     std::uint32_t number;
+    // A line to say on standard error before the report; in automated mode it follows
+    // the outcome lines already buffered there. Empty when all has been said.
+    std::string said;
 };
 
 // Ends the run as the internal error; whatever must be said first has been said.
 [[noreturn]] void raise_internal_error(std::uint32_t number);
+// The same, saying `said` (a whole line, without its line end) first.
+[[noreturn]] void raise_internal_error(std::uint32_t number, std::string said);
 
 // A write, flush or close of an output file failed (a full disk, an I/O error): what
 // the run wrote is lost, so it ends as that file's internal error. `shown_as` is the

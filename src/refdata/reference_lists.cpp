@@ -78,14 +78,6 @@ void load_code_list(ReferenceData& refs, const Settings& settings, const char* f
 
 }  // namespace
 
-std::string list_file_path(const char* name, bool also_reference_dir, const Settings& settings) {
-    LineReader file;
-    if (file.open(name)) return name;
-    std::string in_reference_dir = settings.reference_dir + name;
-    if (also_reference_dir && file.open(in_reference_dir)) return in_reference_dir;
-    return "";
-}
-
 void load_reference_data(ReferenceData& refs, const Settings& settings) {
     if (settings.explain) load_short_texts(refs, settings);
     load_postcodes(refs, settings);

@@ -3,7 +3,6 @@
 // set-up and read-only afterwards.
 #pragma once
 #include <array>
-#include <string>
 
 #include "common/settings.h"
 #include "refdata/code_set.h"
@@ -28,11 +27,6 @@ struct ReferenceData {
 
 // 05046.bin when the explanation setting is on, postcode.csv, subjcode.csv, 05046va.csv.
 void load_reference_data(ReferenceData& refs, const Settings& settings);
-
-// The name a list file is read by: the plain name, or for postcode.csv and
-// subjcode.csv (also_reference_dir) the reference directory's; "" when neither can
-// be read.
-std::string list_file_path(const char* name, bool also_reference_dir, const Settings& settings);
 
 void load_postcodes(ReferenceData& refs, const Settings& settings);
 void load_subject_codes(ReferenceData& refs, const Settings& settings);

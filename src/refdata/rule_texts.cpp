@@ -113,8 +113,7 @@ bool ShortTexts::open(const char* name) {
 // as for a file that cannot be opened, in every mode.
 void ShortTexts::check_read() const {
     if (!read_refused_ && !std::ferror(file_)) return;
-    std::fprintf(stderr, "Can't open: %s\n", name_.c_str());
-    raise_internal_error(IERR_FINPUT);
+    raise_internal_error(IERR_FINPUT, "Can't open: " + name_);
 }
 
 // Only the entries whose number and text lie wholly inside the file are indexed, and
@@ -217,8 +216,7 @@ void LongTexts::build_index() {
 // As for 05046.bin: a failed read ends the run as a file that cannot be opened.
 void LongTexts::check_read() const {
     if (!file_.failed()) return;
-    std::fprintf(stderr, "Can't open: %s\n", name_.c_str());
-    raise_internal_error(IERR_FINPUT);
+    raise_internal_error(IERR_FINPUT, "Can't open: " + name_);
 }
 
 std::string_view LongTexts::text(std::uint32_t rule) {

@@ -150,7 +150,7 @@ int run_stage(Run& run, Stage stage) {
         return reported_status(run, run.settings.automated ? IERR_FINPUT : IERR_FOUTPUT,
                                [&] { return report_lost_output(run, lost); });
     } catch (const InternalErrorRaised& error) {
-        return reported_status(run, error.number, [&] { return report_internal_error(run, error.number); });
+        return reported_status(run, error.number, [&] { return report_internal_error(run, error.number, error.said); });
     } catch (const std::bad_alloc&) {
         return reported_status(run, IERR_MEMORY, [&] { return report_internal_error(run, IERR_MEMORY); });
     }
@@ -182,13 +182,19 @@ int run_program(Run& run, int argc, char** argv) {
     return status;
 }
 
-// Not even the run's state could be had: nothing is known of the switches yet.
+// Not even the run's state could be had, so the switches are not read: an -f among
+// them is enough to answer the calling system in its own form (without B.INF).
 int run_program(int argc, char** argv) {
     std::unique_ptr<Run> run;
     try {
         run = std::make_unique<Run>();
     } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "%s- Internal Error: #%u\n", argc > 0 && argv[0] ? argv[0] : "", IERR_MEMORY);
+        for (int i = 1; i < argc; ++i) {
+            if (argv[i] == nullptr || argv[i][0] != '-' || (argv[i][1] != 'f' && argv[i][1] != 'F')) continue;
+            std::fprintf(stderr, "%08lu #############    ### ######## %u      ####   #\n", 0ul, static_cast<unsigned>(IERR_MEMORY));
+            return static_cast<int>(IERR_MEMORY);
+        }
+        std::fprintf(stderr, "%s- Internal Error: #%u\n", argc > 0 && argv[0] ? argv[0] : "", static_cast<unsigned>(IERR_MEMORY));
         return -1;
     }
     return run_program(*run, argc, argv);

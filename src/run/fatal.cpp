@@ -91,14 +91,16 @@ void StructureErrorReport::structure_error(const char* message) {
 
 // In automated mode the key goes to the information file where it can still be
 // written; a file that cannot take it changes nothing of the report.
-int report_internal_error(Run& run, std::uint32_t number) {
+int report_internal_error(Run& run, std::uint32_t number, const std::string& said) {
     if (run.settings.automated) {
         flush_error_stream(run);
+        if (!said.empty()) std::fprintf(stderr, "%s\n", said.c_str());
         std::fprintf(stderr, "%08lu #############    ### ######## %u      ####   #\n", line_number(run), number);
         std::fflush(stderr);
         set_info_key(run, "Flags", "InternalError", internal_error_name(number));
         return static_cast<int>(number);
     }
+    if (!said.empty()) std::fprintf(stderr, "%s\n", said.c_str());
     if (number != IERR_USAGE)
         std::fprintf(stderr, "%s- Internal Error: #%u\n", run.program_name.c_str(), number);
     std::fflush(stderr);
@@ -110,9 +112,8 @@ int report_internal_error(Run& run, std::uint32_t number) {
 // in automated mode every output file's failure is internal error 4, as its opening
 // would be, with the message its opening gives.
 int report_lost_output(Run& run, const OutputLost& lost) {
-    if (run.settings.automated) flush_error_stream(run);
-    if (!lost.shown_as.empty()) std::fprintf(stderr, "Can't write: %s\n", lost.shown_as.c_str());
-    return report_internal_error(run, run.settings.automated ? IERR_FINPUT : IERR_FOUTPUT);
+    const std::string said = lost.shown_as.empty() ? "" : "Can't write: " + lost.shown_as;
+    return report_internal_error(run, run.settings.automated ? IERR_FINPUT : IERR_FOUTPUT, said);
 }
 
 }  // namespace kavlo

@@ -33,8 +33,9 @@ std::string one_line(const char* message);
 // -b: flushes the console and reads one character from standard input.
 void wait_for_key_if_asked(const Run& run);
 
-// Reports an internal error raised anywhere in the run; returns the exit status.
-int report_internal_error(Run& run, std::uint32_t number);
+// Reports an internal error raised anywhere in the run, saying `said` first (unless
+// empty); returns the exit status.
+int report_internal_error(Run& run, std::uint32_t number, const std::string& said = "");
 
 // Reports an output file whose writing failed, as its internal error; returns the
 // exit status.

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "profile/profile_store.h"
-#include "refdata/reference_lists.h"
 #include "run/driver.h"
 #include "run/fatal.h"
 
@@ -33,13 +32,16 @@ bool same_file(const std::string& output, const std::string& input) {
     return std::filesystem::equivalent(output, input, failed);
 }
 
-// Every file the run will read, by the name it will be read by.
+// Every file the run will read; postcode.csv and subjcode.csv in both the places
+// they may be read from.
 std::vector<std::string> run_inputs(const Settings& settings) {
     std::vector<std::string> inputs{settings.data_file};
     if (settings.explain) inputs.emplace_back("05046.bin");
-    inputs.push_back(list_file_path("postcode.csv", true, settings));
-    inputs.push_back(list_file_path("subjcode.csv", true, settings));
-    inputs.push_back(list_file_path("05046va.csv", false, settings));
+    for (const char* list : {"postcode.csv", "subjcode.csv"}) {
+        inputs.emplace_back(list);
+        inputs.push_back(settings.reference_dir + list);
+    }
+    inputs.emplace_back("05046va.csv");
     if (settings.automated) inputs.emplace_back("05046rl.csv");
     return inputs;
 }
