@@ -84,7 +84,8 @@ std::vector<Section> check_shape(const std::string& text, bool& plain) {
     for (const std::string& line : lines) {
         if (line.find('\r') != std::string::npos || line.size() > 1000) plain = false;
         if (!open) {
-            if (line.size() < 2 || line.front() != '[' || line.back() != ']') fail("a section does not start with [name]");
+            if (line.size() < 2 || line.front() != '[' || line.back() != ']')
+                fail("a section does not start with [name]");
             if (line.find(']') != line.size() - 1) fail("a section name holds ]");
             sections.push_back({line.substr(1, line.size() - 2), {}});
             open = true;

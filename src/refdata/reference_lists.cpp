@@ -68,9 +68,8 @@ void load_code_list(ReferenceData& refs, const Settings& settings, const char* f
     LineReader file;
     open_list_file(file, file_name, true, settings);
     if (!settings.automated) std::printf("Loading %s\n", what);
-    LoadCounters counters = read_list_lines(file, file_name, settings, [&](std::string_view, std::string_view code, LoadCounters& c) {
-        refs.pool.list_append(list, code, c);
-    });
+    auto add = [&](std::string_view, std::string_view code, LoadCounters& c) { refs.pool.list_append(list, code, c); };
+    LoadCounters counters = read_list_lines(file, file_name, settings, add);
     refs.pool.list_trim(list);
     set.build(list);
     report_load(settings, what, counters);
@@ -98,9 +97,10 @@ void load_valid_entries(ReferenceData& refs, const Settings& settings) {
     LineReader file;
     open_list_file(file, "05046va.csv", false, settings);
     if (!settings.automated) std::printf("Loading Valid Entries\n");
-    LoadCounters counters = read_list_lines(file, "05046va.csv", settings, [&](std::string_view name, std::string_view code, LoadCounters& c) {
+    auto add = [&](std::string_view name, std::string_view code, LoadCounters& c) {
         refs.pool.list_append(refs.valid_entries[field_index_by_name(name)], code, c);
-    });
+    };
+    LoadCounters counters = read_list_lines(file, "05046va.csv", settings, add);
     for (unsigned i = 0; i < FIELD_COUNT; ++i) {
         refs.pool.list_trim(refs.valid_entries[i]);
         refs.valid_sets[i].build(refs.valid_entries[i]);

@@ -109,7 +109,8 @@ void StringPool::allocate_items(StringList& list) {
     if (list.items != nullptr) forget_array(list.items);
     list.items = nullptr;
     list.capacity = growth_step();
-    void* array = fits_in_memory(list.capacity) && allocation_allowed() ? std::calloc(list.capacity, sizeof(char*)) : nullptr;
+    const bool may_take = fits_in_memory(list.capacity) && allocation_allowed();
+    void* array = may_take ? std::calloc(list.capacity, sizeof(char*)) : nullptr;
     if (array != nullptr && !track_array(nullptr, array)) {
         std::free(array);
         array = nullptr;
@@ -121,7 +122,8 @@ void StringPool::allocate_items(StringList& list) {
 void StringPool::grow_items(StringList& list, LoadCounters& counters) {
     std::uint32_t capacity = list.capacity + growth_step();
     bool representable = capacity > list.capacity && fits_in_memory(capacity);
-    void* array = representable && allocation_allowed() ? std::realloc(list.items, capacity * sizeof(char*)) : nullptr;
+    const bool may_take = representable && allocation_allowed();
+    void* array = may_take ? std::realloc(list.items, capacity * sizeof(char*)) : nullptr;
     if (array == nullptr) fail_items(settings_, ItemFailure::Reallocating, capacity * 4);
     track_array(list.items, array);
     list.items = static_cast<char**>(array);

@@ -150,7 +150,8 @@ int run_stage(Run& run, Stage stage) {
         return reported_status(run, run.settings.automated ? IERR_FINPUT : IERR_FOUTPUT,
                                [&] { return report_lost_output(run, lost); });
     } catch (const InternalErrorRaised& error) {
-        return reported_status(run, error.number, [&] { return report_internal_error(run, error.number, error.said); });
+        return reported_status(run, error.number,
+                               [&] { return report_internal_error(run, error.number, error.said); });
     } catch (const std::bad_alloc&) {
         return reported_status(run, IERR_MEMORY, [&] { return report_internal_error(run, IERR_MEMORY); });
     }
@@ -189,12 +190,13 @@ int run_program(int argc, char** argv) {
     try {
         run = std::make_unique<Run>();
     } catch (const std::bad_alloc&) {
+        const unsigned number = IERR_MEMORY;
         for (int i = 1; i < argc; ++i) {
             if (argv[i] == nullptr || argv[i][0] != '-' || (argv[i][1] != 'f' && argv[i][1] != 'F')) continue;
-            std::fprintf(stderr, "%08lu #############    ### ######## %u      ####   #\n", 0ul, static_cast<unsigned>(IERR_MEMORY));
-            return static_cast<int>(IERR_MEMORY);
+            std::fprintf(stderr, "%08lu #############    ### ######## %u      ####   #\n", 0ul, number);
+            return static_cast<int>(number);
         }
-        std::fprintf(stderr, "%s- Internal Error: #%u\n", argc > 0 && argv[0] ? argv[0] : "", static_cast<unsigned>(IERR_MEMORY));
+        std::fprintf(stderr, "%s- Internal Error: #%u\n", argc > 0 && argv[0] ? argv[0] : "", number);
         return -1;
     }
     return run_program(*run, argc, argv);
