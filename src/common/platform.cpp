@@ -3,8 +3,12 @@
 #if defined(_WIN32)
 #include <io.h>
 #include <stdio.h>
+#ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #include <windows.h>
 namespace kavlo {
 bool stdout_is_terminal() { return _isatty(_fileno(stdout)) != 0; }
