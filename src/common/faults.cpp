@@ -1,5 +1,7 @@
 #include "common/faults.h"
 
+#include <utility>
+
 namespace kavlo {
 
 namespace {
@@ -21,6 +23,13 @@ const char* internal_error_name(std::uint32_t number) {
     return number < count ? internal_error_names[number] : "";
 }
 
-void raise_internal_error(std::uint32_t number) { throw InternalErrorRaised{number}; }
+void raise_internal_error(std::uint32_t number) { throw InternalErrorRaised{number, {}}; }
+void raise_internal_error(std::uint32_t number, std::string said) {
+    throw InternalErrorRaised{number, std::move(said)};
+}
+
+AllocationFaultHook allocation_fault_hook = nullptr;
+FileFaultHook write_fault_hook = nullptr;
+FileFaultHook read_fault_hook = nullptr;
 
 }  // namespace kavlo

@@ -4,6 +4,7 @@
 // the run's reporter, which ends the run or, when such errors are allowed, returns.
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace kavlo {
 
@@ -21,10 +22,40 @@ const char* internal_error_name(std::uint32_t number);
 
 struct InternalErrorRaised {
     std::uint32_t number;
+    // A line to say on standard error before the report; in automated mode it follows
+    // the outcome lines already buffered there. Empty when all has been said.
+    std::string said;
 };
 
 // Ends the run as the internal error; whatever must be said first has been said.
 [[noreturn]] void raise_internal_error(std::uint32_t number);
+// The same, saying `said` (a whole line, without its line end) first.
+[[noreturn]] void raise_internal_error(std::uint32_t number, std::string said);
+
+// A write, flush or close of an output file failed (a full disk, an I/O error): what
+// the run wrote is lost, so it ends as that file's internal error. `shown_as` is the
+// name its "Can't write" message gives; empty when its opening says nothing either.
+struct OutputLost {
+    std::string shown_as;
+};
+
+// Fault injection, for the tests alone; all three are null in the program. When set,
+// allocation_fault_hook is asked before each block the program takes from the C
+// allocator (operator new the tests replace themselves); write_fault_hook before each
+// block written to an output file and each flush and close of one; read_fault_hook
+// before each block read from an input file. The file hooks are told the file's name
+// ("standard error" for the console stream). False makes that step fail as exhausted
+// memory, a full disk or a failing device would. None is asked per field or per line.
+using AllocationFaultHook = bool (*)();
+using FileFaultHook = bool (*)(const std::string& file_name);
+extern AllocationFaultHook allocation_fault_hook;
+extern FileFaultHook write_fault_hook;
+extern FileFaultHook read_fault_hook;
+
+inline bool allocation_allowed() { return allocation_fault_hook == nullptr || allocation_fault_hook(); }
+inline bool read_allowed(const std::string& file_name) {
+    return read_fault_hook == nullptr || read_fault_hook(file_name);
+}
 
 class StructureErrors {
 public:

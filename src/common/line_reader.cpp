@@ -3,13 +3,23 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/faults.h"
+
 namespace kavlo {
 
+// The first block is read at once: a file that cannot be read (a directory, which
+// some systems open for reading all the same) counts as one that cannot be opened.
 bool LineReader::open(const std::string& name) {
     close();
+    if (buffer_.empty()) buffer_.resize(BUFFER_SIZE);
+    name_ = name;
     file_ = std::fopen(name.c_str(), "rb");
     if (file_ == nullptr) return false;
-    if (buffer_.empty()) buffer_.resize(BUFFER_SIZE);
+    fill();
+    if (failed_) {
+        close();
+        return false;
+    }
     return true;
 }
 
@@ -21,16 +31,25 @@ void LineReader::close() {
 }
 
 void LineReader::rewind() {
-    if (file_ == nullptr) return;
+    if (file_ == nullptr || failed_) return;
     std::rewind(file_);
     pos_ = end_ = 0;
 }
 
+// A failed read ends the reading for good: what it may have delivered is dropped.
 bool LineReader::fill() {
-    if (file_ == nullptr) return false;
-    pos_ = 0;
-    end_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
-    if (end_ == 0 && std::ferror(file_)) failed_ = true;
+    pos_ = end_ = 0;
+    if (file_ == nullptr || failed_) return false;
+    if (!read_allowed(name_)) {
+        failed_ = true;
+        return false;
+    }
+    const std::size_t got = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+    if (std::ferror(file_)) {
+        failed_ = true;
+        return false;
+    }
+    end_ = got;
     return end_ > 0;
 }
 
@@ -82,7 +101,8 @@ bool LineReader::read_line(char* out, std::size_t max_chars) {
     }
     out[stored] = '\0';
     stored_ = stored;
-    return count > 0;
+    // A piece cut short by a failed read is no line: the caller sees the failure.
+    return count > 0 && !failed_;
 }
 
 }  // namespace kavlo

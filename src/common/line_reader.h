@@ -18,15 +18,16 @@ public:
     LineReader& operator=(const LineReader&) = delete;
     ~LineReader() { close(); }
 
-    bool open(const std::string& name);  // false when the file cannot be opened
+    // False when the file cannot be opened or its first block cannot be read.
+    bool open(const std::string& name);
     void close();
     bool is_open() const { return file_ != nullptr; }
     void rewind();
 
     // Reads the next piece of at most max_chars characters into out (which holds at
     // least max_chars + 1 bytes) and terminates it; the LF, when read, is stored.
-    // Returns false at end of file when nothing was read. Like a C text read, the
-    // text ends at the first NUL byte.
+    // Returns false at end of file when nothing was read, and when a read fails
+    // (then failed() tells). Like a C text read, the text ends at the first NUL byte.
     bool read_line(char* out, std::size_t max_chars);
     // How many characters the last read stored in out, its terminator not counted.
     std::size_t stored_length() const { return stored_; }
@@ -40,6 +41,7 @@ private:
     bool lf_follows();
 
     std::FILE* file_ = nullptr;
+    std::string name_;
     std::vector<char> buffer_;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;

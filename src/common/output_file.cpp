@@ -1,7 +1,10 @@
 #include "common/output_file.h"
 
 #include <cstdarg>
+#include <utility>
 #include <vector>
+
+#include "common/faults.h"
 
 namespace kavlo {
 
@@ -13,58 +16,103 @@ constexpr std::size_t FORMAT_BUFFER_SIZE = 2048;
 
 }  // namespace
 
-bool OutputFile::open(const std::string& name) {
-    close();
+bool OutputFile::open(const std::string& name, std::string shown_as) {
+    abandon();
+    if (!buffer_) buffer_.reset(new char[BUFFER_SIZE]);
+    name_ = name;
+    shown_as_ = std::move(shown_as);
     stream_ = std::fopen(name.c_str(), "wb");
     if (stream_ == nullptr) return false;
     // The file is written in whole blocks from our own buffer.
     std::setvbuf(stream_, nullptr, _IONBF, 0);
-    if (!buffer_) buffer_.reset(new char[BUFFER_SIZE]);
     owned_ = crlf_ = true;
-    failed_ = false;
+    lost_ = unreported_ = false;
     return true;
 }
 
-void OutputFile::attach_console(std::FILE* stream) {
-    close();
-    stream_ = stream;
+void OutputFile::attach_console(std::FILE* stream, std::string name) {
+    abandon();
     if (!buffer_) buffer_.reset(new char[BUFFER_SIZE]);
+    name_ = std::move(name);
+    shown_as_.clear();
+    stream_ = stream;
     owned_ = crlf_ = false;
-    failed_ = false;
+    lost_ = unreported_ = false;
+}
+
+bool OutputFile::step_allowed() const { return write_fault_hook == nullptr || write_fault_hook(name_); }
+
+void OutputFile::lose() {
+    if (lost_) return;
+    lost_ = unreported_ = true;
+}
+
+void OutputFile::report_loss() {
+    if (!unreported_) return;
+    unreported_ = false;
+    throw OutputLost{shown_as_};
+}
+
+// Nothing is written after a loss: a file with a gap in it would look whole.
+bool OutputFile::write_block(const char* bytes, std::size_t n) {
+    if (lost_) return false;
+    if (!step_allowed() || std::fwrite(bytes, 1, n, stream_) != n) {
+        lose();
+        return false;
+    }
+    return true;
 }
 
 void OutputFile::drain() {
     if (used_ == 0 || stream_ == nullptr) return;
-    if (std::fwrite(buffer_.get(), 1, used_, stream_) != used_) failed_ = true;
+    write_block(buffer_.get(), used_);
     used_ = 0;
 }
 
 void OutputFile::flush() {
     if (stream_ == nullptr) return;
     drain();
-    if (std::fflush(stream_) != 0) failed_ = true;
+    if (!lost_ && (!step_allowed() || std::fflush(stream_) != 0)) lose();
+    report_loss();
 }
 
-void OutputFile::close() {
+void OutputFile::finish_close() {
     if (stream_ == nullptr) return;
     drain();
     if (owned_) {
-        if (std::fclose(stream_) != 0) failed_ = true;
-    } else if (std::fflush(stream_) != 0) {
-        failed_ = true;
+        // The stream is closed whatever the outcome.
+        bool allowed = lost_ || step_allowed();
+        if (std::fclose(stream_) != 0 || !allowed) lose();
+    } else if (!lost_ && (!step_allowed() || std::fflush(stream_) != 0)) {
+        lose();
     }
     stream_ = nullptr;
     owned_ = crlf_ = false;
 }
 
-void OutputFile::put_large(const char* bytes, std::size_t n) {
+void OutputFile::close() {
+    finish_close();
+    report_loss();
+}
+
+void OutputFile::abandon() {
+    finish_close();
+    unreported_ = false;
+}
+
+void OutputFile::write_large(const char* bytes, std::size_t n) {
     drain();
     if (n <= BUFFER_SIZE) {
         std::memcpy(buffer_.get(), bytes, n);
         used_ = n;
-    } else if (std::fwrite(bytes, 1, n, stream_) != n) {
-        failed_ = true;
+    } else {
+        write_block(bytes, n);
     }
+}
+
+void OutputFile::put_large(const char* bytes, std::size_t n) {
+    write_large(bytes, n);
+    report_loss();
 }
 
 void OutputFile::put_translated(std::string_view text) {
@@ -86,7 +134,10 @@ char* OutputFile::room_for(std::size_t room) {
         in_scratch_ = true;
         return scratch_.data();
     }
-    if (room > BUFFER_SIZE - used_) drain();
+    if (room > BUFFER_SIZE - used_) {
+        drain();
+        report_loss();
+    }
     in_scratch_ = false;
     return buffer_.get() + used_;
 }
@@ -95,7 +146,7 @@ void OutputFile::keep(char* end) {
     if (in_scratch_) {
         const std::size_t n = static_cast<std::size_t>(end - scratch_.data());
         in_scratch_ = false;
-        if (stream_ != nullptr && n > 0) put_large(scratch_.data(), n);
+        if (stream_ != nullptr && n > 0) write_large(scratch_.data(), n);
         return;
     }
     used_ = static_cast<std::size_t>(end - buffer_.get());

@@ -21,21 +21,31 @@
 
 namespace kavlo {
 
+// A write, flush or close that fails loses the file: nothing more is written to it,
+// and the loss is thrown as OutputLost once, from the first call after it that may
+// throw (every call but the ones a LineBuilder's destructor makes). close() and
+// flush() report a loss not yet thrown, so none passes unseen.
 class OutputFile {
 public:
     OutputFile() = default;
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
-    ~OutputFile() { close(); }
+    ~OutputFile() { abandon(); }
 
-    // Creates or empties the file; false when it cannot be opened.
-    bool open(const std::string& name);
-    // Writes to a console stream (stdout or stderr) without changing its line ends.
-    void attach_console(std::FILE* stream);
-    // Writes what is buffered and closes the file (a console stream stays open).
+    // Creates or empties the file; false when it cannot be opened. A loss names the
+    // file as shown_as (by default its name).
+    bool open(const std::string& name) { return open(name, name); }
+    bool open(const std::string& name, std::string shown_as);
+    // Writes to a console stream (stdout or stderr) without changing its line ends;
+    // `name` is what the fault-injection hook is told. A loss names no file.
+    void attach_console(std::FILE* stream, std::string name);
+    // Writes what is buffered and closes the file (a console stream stays open);
+    // throws OutputLost when anything written to it was lost.
     void close();
+    // The same, after a run has already failed: never throws.
+    void abandon();
     bool is_open() const { return stream_ != nullptr; }
-    // Hands what is buffered to the stream and flushes it.
+    // Hands what is buffered to the stream and flushes it; throws OutputLost as close().
     void flush();
 
     // printf into the file. Data must never be passed as the format.
@@ -55,19 +65,22 @@ public:
     }
     void newline() { crlf_ ? put_bytes("\r\n", 2) : put_bytes("\n", 1); }
     // True once a write, flush or close of this file has failed.
-    bool failed() const { return failed_; }
+    bool failed() const { return lost_; }
     bool crlf() const { return crlf_; }
+    const std::string& name() const { return name_; }
 
 private:
     friend class LineBuilder;
     // Room in the buffer for at least `room` bytes, written from the returned place
     // on; keep() takes what was written up to `end`. A closed file gets scratch room
-    // whose bytes are dropped.
+    // whose bytes are dropped. keep() never throws: a LineBuilder calls it from its
+    // destructor.
     char* room_for(std::size_t room);
     void keep(char* end);
 
     static constexpr std::size_t BUFFER_SIZE = 16 * 1024;
 
+    // After a loss the buffer still takes bytes, but they are never written.
     void put_bytes(const char* bytes, std::size_t n) {
         if (stream_ == nullptr) return;
         if (n > BUFFER_SIZE - used_) {
@@ -78,15 +91,24 @@ private:
         used_ += n;
     }
     void put_large(const char* bytes, std::size_t n);
+    void write_large(const char* bytes, std::size_t n);
     void put_translated(std::string_view text);
     void drain();
+    bool write_block(const char* bytes, std::size_t n);
+    bool step_allowed() const;
+    void lose();
+    void report_loss();
+    void finish_close();
 
     std::FILE* stream_ = nullptr;
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
     bool owned_ = false;
     bool crlf_ = false;
-    bool failed_ = false;
+    bool lost_ = false;        // a write, flush or close failed
+    bool unreported_ = false;  // ... and OutputLost has not been thrown for it yet
+    std::string name_;
+    std::string shown_as_;
     std::vector<char> scratch_;
     bool in_scratch_ = false;
 };

@@ -1,6 +1,7 @@
 // The few things the standard library does not offer, kept in one place so that a
 // port touches only this header and platform.cpp.
 #pragma once
+#include <string>
 
 #if defined(__GNUC__) || defined(__clang__)
 #define KAVLO_PRINTF_FORMAT(fmt, args) __attribute__((format(printf, fmt, args)))
@@ -12,5 +13,10 @@ namespace kavlo {
 
 // True when standard output is a terminal, so progress marks must appear at once.
 bool stdout_is_terminal();
+
+// Puts the file `from` in the place of `to` in one step, replacing `to` when it
+// exists: a reader sees the old file or the new one, never a mixture. False when it
+// cannot be done (from is then left as it was).
+bool replace_file(const std::string& from, const std::string& to);
 
 }  // namespace kavlo

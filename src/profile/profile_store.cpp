@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/faults.h"
 #include "common/line_reader.h"
 #include "common/output_file.h"
+#include "common/platform.h"
 
 namespace kavlo {
 
@@ -39,12 +41,14 @@ ProfileEntry* find_entry(ProfileSection& section, const char* key) {
     return nullptr;
 }
 
-// A missing file is created empty; one that exists but cannot be read is left
-// alone, and the caller must then not rewrite it from an empty store.
-bool open_or_create(LineReader& reader, const std::string& name) {
+// A missing file loads as an empty store (and is created empty when asked); one that
+// exists but cannot be read is left alone, and the caller must then not rewrite it
+// from an empty store.
+bool open_existing(LineReader& reader, const std::string& name, bool create_missing) {
     if (reader.open(name)) return true;
     std::error_code ignored;
     if (std::filesystem::exists(name, ignored)) return false;
+    if (!create_missing) return true;
     std::FILE* created = std::fopen(name.c_str(), "ab");
     if (created == nullptr) return false;
     std::fclose(created);
@@ -82,35 +86,70 @@ void put_front_first(ProfileStore& store) {
     for (ProfileSection& section : sections) std::reverse(section.entries.begin(), section.entries.end());
 }
 
-bool load_store(ProfileStore& store, const std::string& file_name) {
+// False when the file exists but could not be read whole.
+bool load_store(ProfileStore& store, const std::string& file_name, bool create_missing) {
     if (file_name.empty()) return false;
     LineReader reader;
-    if (!open_or_create(reader, file_name)) return false;
+    if (!open_existing(reader, file_name, create_missing)) return false;
     char line[PIECE_CHARS + 1];
     while (reader.read_line(line, PIECE_CHARS)) read_profile_line(store, line);
+    if (reader.failed()) return false;
     put_front_first(store);
     return true;
 }
 
+// The temporary file of one rewrite: removed at the end unless it has taken the
+// place of the file, whichever way the rewrite ends.
+class Rewrite {
+public:
+    explicit Rewrite(const std::string& file_name) : name_(profile_temporary_name(file_name)) {}
+    Rewrite(const Rewrite&) = delete;
+    Rewrite& operator=(const Rewrite&) = delete;
+    ~Rewrite() {
+        if (created_ && !replaced_) std::remove(name_.c_str());
+    }
+    const std::string& name() const { return name_; }
+    void created() { created_ = true; }
+    bool replace(const std::string& file_name) {
+        replaced_ = replace_file(name_, file_name);
+        return replaced_;
+    }
+
+private:
+    std::string name_;
+    bool created_ = false;
+    bool replaced_ = false;
+};
+
 }  // namespace
 
+std::string profile_temporary_name(const std::string& file_name) { return file_name + ".tmp"; }
+
 std::uint32_t ProfileStore::load(const std::string& file_name) {
-    load_store(*this, file_name);
+    load_store(*this, file_name, true);
     return 1;
 }
 
+// The store goes to a temporary file beside the file, which then replaces it whole, so
+// that a run stopped at any moment leaves the old file or the new one.
 std::uint32_t ProfileStore::save(const std::string& file_name) const {
     if (file_name.empty()) return 1;
-    OutputFile out;
-    if (!out.open(file_name)) return 1;
-    for (const ProfileSection& section : sections) {
-        out.printf("[%s]\n", section.name.c_str());
-        for (const ProfileEntry& entry : section.entries)
-            out.printf("%s=%s\n", entry.key.c_str(), entry.value.c_str());
-        out.printf("\n");
+    Rewrite rewrite(file_name);
+    OutputFile out;  // closed before the rewrite's temporary file may be removed
+    if (!out.open(rewrite.name())) return 0;
+    rewrite.created();
+    try {
+        for (const ProfileSection& section : sections) {
+            out.printf("[%s]\n", section.name.c_str());
+            for (const ProfileEntry& entry : section.entries)
+                out.printf("%s=%s\n", entry.key.c_str(), entry.value.c_str());
+            out.printf("\n");
+        }
+        out.close();
+    } catch (const OutputLost&) {
+        return 0;
     }
-    out.close();
-    return 1;
+    return rewrite.replace(file_name) ? 1 : 0;
 }
 
 std::uint32_t ProfileStore::clear() {
@@ -123,7 +162,7 @@ std::uint32_t profile_get(const char* section, const char* key, char* out, const
     out[0] = '\0';
     std::uint32_t length = 0;
     ProfileStore store;
-    if (load_store(store, file_name)) {
+    if (load_store(store, file_name, true)) {
         ProfileSection* found = find_section(store, section);
         ProfileEntry* entry = found ? find_entry(*found, key) : nullptr;
         if (entry != nullptr) {
@@ -136,17 +175,16 @@ std::uint32_t profile_get(const char* section, const char* key, char* out, const
 }
 
 std::uint32_t profile_set(const char* section, const char* key, const char* value, const std::string& file_name) {
+    if (file_name.empty()) return 1;
     ProfileStore store;
-    if (load_store(store, file_name)) {
-        auto& sections = store.sections;
-        ProfileSection* found = find_section(store, section);
-        if (found == nullptr) found = &*sections.insert(sections.begin(), ProfileSection{section, {}});
-        ProfileEntry* entry = find_entry(*found, key);
-        if (entry == nullptr) entry = &*found->entries.insert(found->entries.begin(), ProfileEntry{key, {}});
-        entry->value = value;
-        store.save(file_name);
-    }
-    return 1;
+    if (!load_store(store, file_name, false)) return 0;
+    auto& sections = store.sections;
+    ProfileSection* found = find_section(store, section);
+    if (found == nullptr) found = &*sections.insert(sections.begin(), ProfileSection{section, {}});
+    ProfileEntry* entry = find_entry(*found, key);
+    if (entry == nullptr) entry = &*found->entries.insert(found->entries.begin(), ProfileEntry{key, {}});
+    entry->value = value;
+    return store.save(file_name);
 }
 
 }  // namespace kavlo

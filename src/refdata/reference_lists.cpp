@@ -13,19 +13,24 @@ namespace kavlo {
 
 namespace {
 
+[[noreturn]] void list_file_unreadable(const char* name, const Settings& settings) {
+    if (!settings.automated) std::fprintf(stderr, "Can't open: %s\n", name);
+    raise_internal_error(IERR_FINPUT);
+}
+
 void open_list_file(LineReader& file, const char* name, bool also_reference_dir, const Settings& settings) {
     if (file.open(name)) return;
     if (also_reference_dir && file.open(settings.reference_dir + name)) return;
-    if (!settings.automated) std::fprintf(stderr, "Can't open: %s\n", name);
-    raise_internal_error(IERR_FINPUT);
+    list_file_unreadable(name, settings);
 }
 
 // Hands the first two columns of every line to add, then closes the file. A list
 // line is split like a data line, into three columns. A line without all three (a
 // blank line among them) has no Code column ending at a comma, and a line with
 // malformed quoting has no trustworthy columns: both are passed over and not counted.
+// A file whose reading fails part-way is one that cannot be opened.
 template <typename Add>
-LoadCounters read_list_lines(LineReader& file, Add add) {
+LoadCounters read_list_lines(LineReader& file, const char* name, const Settings& settings, Add add) {
     LoadCounters counters;
     char line[LINE_BUFFER_SIZE];
     FieldSpan columns[3];
@@ -34,6 +39,7 @@ LoadCounters read_list_lines(LineReader& file, Add add) {
         add(std::string_view(line + columns[0].offset, columns[0].length),
             std::string_view(line + columns[1].offset, columns[1].length), counters);
     }
+    if (file.failed()) list_file_unreadable(name, settings);
     file.close();
     return counters;
 }
@@ -62,9 +68,8 @@ void load_code_list(ReferenceData& refs, const Settings& settings, const char* f
     LineReader file;
     open_list_file(file, file_name, true, settings);
     if (!settings.automated) std::printf("Loading %s\n", what);
-    LoadCounters counters = read_list_lines(file, [&](std::string_view, std::string_view code, LoadCounters& c) {
-        refs.pool.list_append(list, code, c);
-    });
+    auto add = [&](std::string_view, std::string_view code, LoadCounters& c) { refs.pool.list_append(list, code, c); };
+    LoadCounters counters = read_list_lines(file, file_name, settings, add);
     refs.pool.list_trim(list);
     set.build(list);
     report_load(settings, what, counters);
@@ -92,9 +97,10 @@ void load_valid_entries(ReferenceData& refs, const Settings& settings) {
     LineReader file;
     open_list_file(file, "05046va.csv", false, settings);
     if (!settings.automated) std::printf("Loading Valid Entries\n");
-    LoadCounters counters = read_list_lines(file, [&](std::string_view name, std::string_view code, LoadCounters& c) {
+    auto add = [&](std::string_view name, std::string_view code, LoadCounters& c) {
         refs.pool.list_append(refs.valid_entries[field_index_by_name(name)], code, c);
-    });
+    };
+    LoadCounters counters = read_list_lines(file, "05046va.csv", settings, add);
     for (unsigned i = 0; i < FIELD_COUNT; ++i) {
         refs.pool.list_trim(refs.valid_entries[i]);
         refs.valid_sets[i].build(refs.valid_entries[i]);

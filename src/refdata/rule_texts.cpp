@@ -78,17 +78,42 @@ char* fifth_column(char* line) {
 
 }  // namespace
 
+// A read the fault-injection hook refuses fails as a read error would.
+std::size_t ShortTexts::read_bytes(void* into, std::size_t n) {
+    if (!read_allowed(name_)) {
+        read_refused_ = true;
+        return 0;
+    }
+    return std::fread(into, 1, n, file_);
+}
+
 bool ShortTexts::read_big_endian(std::uint32_t& value) {
     unsigned char bytes[4];
-    if (std::fread(bytes, 1, 4, file_) != 4) return false;
+    if (read_bytes(bytes, 4) != 4) return false;
     value = std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 | bytes[3];
     return true;
 }
 
+// A file that cannot be read (a directory, which some systems open all the same)
+// counts as one that cannot be opened.
 bool ShortTexts::open(const char* name) {
     release();
+    name_ = name;
     file_ = std::fopen(name, "rb");
-    return file_ != nullptr;
+    if (file_ == nullptr) return false;
+    unsigned char probe[4];
+    if (read_bytes(probe, sizeof probe) == 0 && (read_refused_ || std::ferror(file_))) {
+        release();
+        return false;
+    }
+    return true;
+}
+
+// A read that fails part-way is never taken for the end of the file: the run ends
+// as for a file that cannot be opened, in every mode.
+void ShortTexts::check_read() const {
+    if (!read_refused_ && !std::ferror(file_)) return;
+    raise_internal_error(IERR_FINPUT, "Can't open: " + name_);
 }
 
 // Only the entries whose number and text lie wholly inside the file are indexed, and
@@ -98,18 +123,22 @@ void ShortTexts::load(const Settings& settings) {
     if (file_ == nullptr) return;
     std::uint64_t size = file_size(file_);
     std::uint32_t n = 0;
-    if (std::fseek(file_, 0, SEEK_SET) != 0 || !read_big_endian(n) || n == 0) return;
+    if (std::fseek(file_, 0, SEEK_SET) != 0 || !read_big_endian(n)) check_read();
+    if (n == 0) return;
     if (!settings.automated) std::printf("Loading %u Error Strings...", static_cast<unsigned>(n));
     const std::uint32_t kept = texts_inside(n, size);
     if (kept != 0) {
-        entries_ = static_cast<Entry*>(std::calloc(kept, sizeof(Entry)));
+        entries_ = allocation_allowed() ? static_cast<Entry*>(std::calloc(kept, sizeof(Entry))) : nullptr;
         if (entries_ == nullptr) raise_internal_error(IERR_MEMORY);
     }
     const std::uint64_t texts_start = HEADER_BYTES + RULE_BYTES * n;
     std::uint32_t i = 0;
     for (; i < kept; ++i) {
         std::uint32_t rule;
-        if (!read_big_endian(rule)) break;
+        if (!read_big_endian(rule)) {
+            check_read();
+            break;
+        }
         entries_[i] = {rule, static_cast<long>(texts_start + TEXT_BYTES * i), false, {}};
         if (in_collection(rule) && first_entry_[rule - FIRST_RULE_NUMBER] == 0)
             first_entry_[rule - FIRST_RULE_NUMBER] = i + 1;
@@ -125,6 +154,7 @@ void ShortTexts::release() {
     first_entry_.fill(0);
     if (file_ != nullptr) std::fclose(file_);
     file_ = nullptr;
+    read_refused_ = false;
 }
 
 // The first entry with the number, as a scan of the file's numbers would find it.
@@ -148,7 +178,8 @@ std::string_view ShortTexts::text(std::uint32_t rule, const Settings& settings) 
     }
     if (!entry->read) {
         std::size_t got = 0;
-        if (std::fseek(file_, entry->offset, SEEK_SET) == 0) got = std::fread(entry->text, 1, TEXT_BYTES, file_);
+        if (std::fseek(file_, entry->offset, SEEK_SET) == 0) got = read_bytes(entry->text, TEXT_BYTES);
+        if (got < TEXT_BYTES) check_read();
         entry->text[got] = '\0';
         entry->read = true;
     }
@@ -165,7 +196,10 @@ void LongTexts::build_index() {
     file_.rewind();
     LineStarts lines(file_);
     char line[LONG_LINE_CHARS + 1];
-    if (!lines.next(line)) return;  // the header
+    if (!lines.next(line)) {  // the header
+        check_read();
+        return;
+    }
     while (lines.next(line)) {
         // Read into 64 bits on every platform: a number beyond 32 bits names no rule.
         const std::uint64_t number = std::strtoull(line, nullptr, 10);
@@ -177,6 +211,13 @@ void LongTexts::build_index() {
             found_[at] = true;
         }
     }
+    check_read();
+}
+
+// As for 05046.bin: a failed read ends the run as a file that cannot be opened.
+void LongTexts::check_read() const {
+    if (!file_.failed()) return;
+    raise_internal_error(IERR_FINPUT, "Can't open: " + name_);
 }
 
 std::string_view LongTexts::text(std::uint32_t rule) {

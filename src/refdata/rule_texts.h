@@ -49,9 +49,13 @@ private:
         char text[TEXT_BYTES + 1];
     };
     Entry* find(std::uint32_t rule);
+    std::size_t read_bytes(void* into, std::size_t n);
     bool read_big_endian(std::uint32_t& value);
+    void check_read() const;
 
+    std::string name_;
     std::FILE* file_ = nullptr;
+    bool read_refused_ = false;
     Entry* entries_ = nullptr;
     std::uint32_t count_ = 0;
     // The first entry of each rule number of the collection, +1 (0: none).
@@ -62,14 +66,19 @@ private:
 class LongTexts {
 public:
     // Opens 05046rl.csv; false when it cannot be opened.
-    bool open(const char* name) { return file_.open(name); }
+    bool open(const char* name) {
+        name_ = name;
+        return file_.open(name);
+    }
     // The rule's long text, or a fallback naming the rule. The file is read once,
     // the first time a text is asked for.
     std::string_view text(std::uint32_t rule);
 
 private:
     void build_index();
+    void check_read() const;
 
+    std::string name_;
     LineReader file_;
     bool indexed_ = false;
     std::vector<std::string> texts_;  // by rule number less FIRST_RULE_NUMBER

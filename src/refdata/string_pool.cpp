@@ -47,7 +47,7 @@ StringPool::~StringPool() {
 }
 
 char* StringPool::take_block(std::size_t size) {
-    void* raw = std::malloc(LINK_SIZE + size);
+    void* raw = allocation_allowed() ? std::malloc(LINK_SIZE + size) : nullptr;
     if (raw == nullptr) {
         if (!settings_.automated)
             std::fprintf(stderr, "stralloc Failed allocating %u bytes.\n", static_cast<unsigned>(size));
@@ -109,7 +109,8 @@ void StringPool::allocate_items(StringList& list) {
     if (list.items != nullptr) forget_array(list.items);
     list.items = nullptr;
     list.capacity = growth_step();
-    void* array = fits_in_memory(list.capacity) ? std::calloc(list.capacity, sizeof(char*)) : nullptr;
+    const bool may_take = fits_in_memory(list.capacity) && allocation_allowed();
+    void* array = may_take ? std::calloc(list.capacity, sizeof(char*)) : nullptr;
     if (array != nullptr && !track_array(nullptr, array)) {
         std::free(array);
         array = nullptr;
@@ -121,7 +122,8 @@ void StringPool::allocate_items(StringList& list) {
 void StringPool::grow_items(StringList& list, LoadCounters& counters) {
     std::uint32_t capacity = list.capacity + growth_step();
     bool representable = capacity > list.capacity && fits_in_memory(capacity);
-    void* array = representable ? std::realloc(list.items, capacity * sizeof(char*)) : nullptr;
+    const bool may_take = representable && allocation_allowed();
+    void* array = may_take ? std::realloc(list.items, capacity * sizeof(char*)) : nullptr;
     if (array == nullptr) fail_items(settings_, ItemFailure::Reallocating, capacity * 4);
     track_array(list.items, array);
     list.items = static_cast<char**>(array);
@@ -147,7 +149,7 @@ void StringPool::list_trim(StringList& list) {
         list.capacity = 0;
         return;
     }
-    void* array = std::realloc(list.items, list.count * sizeof(char*));
+    void* array = allocation_allowed() ? std::realloc(list.items, list.count * sizeof(char*)) : nullptr;
     if (array == nullptr) fail_items(settings_, ItemFailure::Cleanup, list.count * 4);
     track_array(list.items, array);
     list.items = static_cast<char**>(array);

@@ -1,8 +1,10 @@
 #include "run/driver.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <new>
+#include <system_error>
 
 #include "common/platform.h"
 #include "engine/error_output.h"
@@ -49,6 +51,15 @@ void write_banner(const Run& run) {
         std::printf("Sizeof FLD:%u\n", static_cast<unsigned>(sizeof(FLD)));
 }
 
+// This run's information file is built from nothing. A directory of that name is no
+// old information file: it stays, and the first key written to it fails.
+void remove_old_info_file(const Run& run) {
+    if (run.info_file_name.empty()) return;
+    std::error_code failed;
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(run.info_file_name, failed))) return;
+    std::remove(run.info_file_name.c_str());
+}
+
 void start_up(Run& run, int argc, char** argv) {
     run.start_time = std::time(nullptr);
     run.program_name = argc > 0 && argv[0] ? argv[0] : "";
@@ -56,14 +67,13 @@ void start_up(Run& run, int argc, char** argv) {
     if (run.settings.automated) force_automated_settings(run.settings);
     else write_banner(run);
     setup_run(run);
-    if (!run.info_file_name.empty()) std::remove(run.info_file_name.c_str());
+    remove_old_info_file(run);
     load_reference_data(run.refs, run.settings);
     run.validation.build();
     write_column_header(run.validation.output);
-    const std::string& info = run.info_file_name;
-    if (!run.settings.automated) profile_set("Main", "Version", program_version().c_str(), info);
-    profile_set("Main", "RulesVersion", RULES_VERSION, info);
-    profile_set("Main", "DateWritten", DATE_WRITTEN, info);
+    if (!run.settings.automated) record_info(run, "Main", "Version", program_version().c_str());
+    record_info(run, "Main", "RulesVersion", RULES_VERSION);
+    record_info(run, "Main", "DateWritten", DATE_WRITTEN);
 }
 
 // Every field of the line in turn, unless -z.
@@ -99,6 +109,7 @@ void main_loop(Run& run) {
         if (settings.error_limit != 0 && run.validation.tally.errors > settings.error_limit && !settings.automated)
             std::printf("\nThe maximum number of errors has been exceeded.\nProcessing will be terminated.\n");
     }
+    if (run.data.failed()) data_file_unreadable(run);
 }
 
 int finish(Run& run, int argc, char** argv) {
@@ -113,42 +124,79 @@ int finish(Run& run, int argc, char** argv) {
 }
 
 // Memory that cannot be had ends the run as internal error 6 wherever it ran out;
-// if even its report cannot be written, the status still tells.
-int internal_error_status(Run& run, std::uint32_t number) {
+// if even its report cannot be made, the status still tells.
+template <typename Report>
+int reported_status(Run& run, std::uint32_t number, Report report) {
     try {
-        return report_internal_error(run, number);
+        return report();
     } catch (const std::bad_alloc&) {
+    } catch (const OutputLost&) {
     }
-    return run.settings.automated ? static_cast<int>(IERR_MEMORY) : -1;
+    return run.settings.automated ? static_cast<int>(number) : -1;
 }
+
+int closing_stage(Run& run, int status);
+
+// Runs a stage of the run and turns however it ends into the exit status. A run
+// ended by a data structure error still closes its files and checks them: a run
+// whose output was lost never ends with 0 or 1.
+template <typename Stage>
+int run_stage(Run& run, Stage stage) {
+    try {
+        return stage();
+    } catch (const RunExit& exit) {
+        return closing_stage(run, exit.status);
+    } catch (const OutputLost& lost) {
+        return reported_status(run, run.settings.automated ? IERR_FINPUT : IERR_FOUTPUT,
+                               [&] { return report_lost_output(run, lost); });
+    } catch (const InternalErrorRaised& error) {
+        return reported_status(run, error.number,
+                               [&] { return report_internal_error(run, error.number, error.said); });
+    } catch (const std::bad_alloc&) {
+        return reported_status(run, IERR_MEMORY, [&] { return report_internal_error(run, IERR_MEMORY); });
+    }
+}
+
+struct CloseFiles {
+    Run& run;
+    int status;
+    int operator()() const {
+        close_run_files(run);
+        return status;
+    }
+};
+
+int closing_stage(Run& run, int status) { return run_stage(run, CloseFiles{run, status}); }
 
 }  // namespace
 
 int run_program(Run& run, int argc, char** argv) {
-    int status;
-    try {
+    const int status = run_stage(run, [&] {
         start_up(run, argc, argv);
         main_loop(run);
-        status = finish(run, argc, argv);
-    } catch (const RunExit& exit) {
-        status = exit.status;
-    } catch (const InternalErrorRaised& error) {
-        status = internal_error_status(run, error.number);
-    } catch (const std::bad_alloc&) {
-        status = internal_error_status(run, IERR_MEMORY);
-    }
+        return finish(run, argc, argv);
+    });
     run.refs.short_texts.release();
     std::fflush(stdout);
-    close_run_files(run);
+    abandon_run_files(run);
     std::fflush(stderr);
     return status;
 }
 
+// Not even the run's state could be had, so the switches are not read: an -f among
+// them is enough to answer the calling system in its own form (without B.INF).
 int run_program(int argc, char** argv) {
     std::unique_ptr<Run> run;
     try {
         run = std::make_unique<Run>();
     } catch (const std::bad_alloc&) {
+        const unsigned number = IERR_MEMORY;
+        for (int i = 1; i < argc; ++i) {
+            if (argv[i] == nullptr || argv[i][0] != '-' || (argv[i][1] != 'f' && argv[i][1] != 'F')) continue;
+            std::fprintf(stderr, "%08lu #############    ### ######## %u      ####   #\n", 0ul, number);
+            return static_cast<int>(number);
+        }
+        std::fprintf(stderr, "%s- Internal Error: #%u\n", argc > 0 && argv[0] ? argv[0] : "", number);
         return -1;
     }
     return run_program(*run, argc, argv);

@@ -13,18 +13,23 @@ namespace {
 unsigned long line_number(const Run& run) { return run.line_number; }
 
 // The information file exists only once set-up has named it; an error raised while
-// the switches are read has nowhere to be recorded.
-void set_info_key(const Run& run, const char* section, const char* key, const char* value) {
-    if (run.info_file_name.empty()) return;
-    profile_set(section, key, value, run.info_file_name);
+// the switches are read has nowhere to be recorded. False when the key could not be
+// written.
+bool set_info_key(const Run& run, const char* section, const char* key, const char* value) {
+    if (run.info_file_name.empty()) return true;
+    return profile_set(section, key, value, run.info_file_name) != 0;
 }
+
+// The name a lost information file is shown by: in automated mode the suffix alone,
+// as the batch files' open messages give theirs.
+std::string info_file_shown_as(const Run& run) { return run.settings.automated ? ".INF" : run.info_file_name; }
 
 void report_structure_error(Run& run, const char* message) {
     run.out.error_file.printf("\n%-16s Line %08lu: Data Structure Error %s\n",
                               run.settings.data_file.c_str(), line_number(run), message);
     std::fprintf(stderr, "\n%-16s Line %08lu: Data Structure Error, please see error file. \n",
                  run.settings.data_file.c_str(), line_number(run));
-    set_info_key(run, "Flags", "DataStructureError", one_line(message).c_str());
+    record_info(run, "Flags", "DataStructureError", one_line(message).c_str());
 }
 
 // The calling system reads one fixed-width line per outcome on standard error (after
@@ -35,12 +40,25 @@ void report_structure_error(Run& run, const char* message) {
     std::fprintf(stderr, "%08lu #############    ### ######## %u     ####   #\n", line_number(run), 0u);
     run.out.errors.printf("\n%s\n", message);
     run.out.summary.printf("\n%s\n", message);
-    set_info_key(run, "Flags", "DataStructureError", one_line(message).c_str());
-    set_info_key(run, "Main", "ExitCode", "0");
+    record_info(run, "Flags", "DataStructureError", one_line(message).c_str());
+    record_info(run, "Main", "ExitCode", "0");
     throw RunExit{0};
 }
 
+// The outcome lines buffered for standard error go out before the report's own lines;
+// if they cannot, the report goes on without them.
+void flush_error_stream(Run& run) {
+    try {
+        run.out.error_file.flush();
+    } catch (const OutputLost&) {
+    }
+}
+
 }  // namespace
+
+void record_info(const Run& run, const char* section, const char* key, const char* value) {
+    if (!set_info_key(run, section, key, value)) throw OutputLost{info_file_shown_as(run)};
+}
 
 std::string one_line(const char* message) {
     std::string line;
@@ -71,19 +89,31 @@ void StructureErrorReport::structure_error(const char* message) {
     if (!run_.settings.structure_errors_allowed) throw RunExit{0};
 }
 
-int report_internal_error(Run& run, std::uint32_t number) {
+// In automated mode the key goes to the information file where it can still be
+// written; a file that cannot take it changes nothing of the report.
+int report_internal_error(Run& run, std::uint32_t number, const std::string& said) {
     if (run.settings.automated) {
-        run.out.error_file.flush();
+        flush_error_stream(run);
+        if (!said.empty()) std::fprintf(stderr, "%s\n", said.c_str());
         std::fprintf(stderr, "%08lu #############    ### ######## %u      ####   #\n", line_number(run), number);
         std::fflush(stderr);
         set_info_key(run, "Flags", "InternalError", internal_error_name(number));
         return static_cast<int>(number);
     }
+    if (!said.empty()) std::fprintf(stderr, "%s\n", said.c_str());
     if (number != IERR_USAGE)
         std::fprintf(stderr, "%s- Internal Error: #%u\n", run.program_name.c_str(), number);
     std::fflush(stderr);
     wait_for_key_if_asked(run);
     return -1;
+}
+
+// Outside automated mode a lost file is the error file's failure, internal error 5;
+// in automated mode every output file's failure is internal error 4, as its opening
+// would be, with the message its opening gives.
+int report_lost_output(Run& run, const OutputLost& lost) {
+    const std::string said = lost.shown_as.empty() ? "" : "Can't write: " + lost.shown_as;
+    return report_internal_error(run, run.settings.automated ? IERR_FINPUT : IERR_FOUTPUT, said);
 }
 
 }  // namespace kavlo

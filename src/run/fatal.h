@@ -33,7 +33,16 @@ std::string one_line(const char* message);
 // -b: flushes the console and reads one character from standard input.
 void wait_for_key_if_asked(const Run& run);
 
-// Reports an internal error raised anywhere in the run; returns the exit status.
-int report_internal_error(Run& run, std::uint32_t number);
+// Reports an internal error raised anywhere in the run, saying `said` first (unless
+// empty); returns the exit status.
+int report_internal_error(Run& run, std::uint32_t number, const std::string& said = "");
+
+// Reports an output file whose writing failed, as its internal error; returns the
+// exit status.
+int report_lost_output(Run& run, const OutputLost& lost);
+
+// Writes one key of the run's information file; throws OutputLost when the file
+// cannot be read whole or written.
+void record_info(const Run& run, const char* section, const char* key, const char* value);
 
 }  // namespace kavlo

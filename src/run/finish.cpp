@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "profile/profile_store.h"
 #include "run/driver.h"
+#include "run/fatal.h"
 
 namespace kavlo {
 
@@ -36,7 +36,7 @@ void write_console_summary(const Run& run, const RunFigures& f) {
 }
 
 void set_key(const Run& run, const char* section, const char* key, const char* value) {
-    profile_set(section, key, value, run.info_file_name);
+    record_info(run, section, key, value);
 }
 
 void set_number(const Run& run, const char* section, const char* key, unsigned long value) {

@@ -1,8 +1,12 @@
 #include "run/setup.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
 
+#include "profile/profile_store.h"
 #include "run/driver.h"
 #include "run/fatal.h"
 
@@ -16,15 +20,56 @@ namespace {
 }
 
 void open_output(OutputFile& file, const std::string& name, const char* shown_as) {
-    if (!file.open(name)) cannot_open(shown_as, IERR_FINPUT);
+    if (!file.open(name, shown_as)) cannot_open(shown_as, IERR_FINPUT);
+}
+
+// Compared as files, not as names: a link, "./" or another spelling of a name that
+// the file system takes as the same all give the same file. Only an existing regular
+// file can be written over (a device such as /dev/null is not).
+bool same_file(const std::string& output, const std::string& input) {
+    std::error_code failed;
+    if (output.empty() || input.empty() || !std::filesystem::is_regular_file(output, failed)) return false;
+    return std::filesystem::equivalent(output, input, failed);
+}
+
+// Every file the run will read; postcode.csv and subjcode.csv in both the places
+// they may be read from.
+std::vector<std::string> run_inputs(const Settings& settings) {
+    std::vector<std::string> inputs{settings.data_file};
+    if (settings.explain) inputs.emplace_back("05046.bin");
+    for (const char* list : {"postcode.csv", "subjcode.csv"}) {
+        inputs.emplace_back(list);
+        inputs.push_back(settings.reference_dir + list);
+    }
+    inputs.emplace_back("05046va.csv");
+    if (settings.automated) inputs.emplace_back("05046rl.csv");
+    return inputs;
+}
+
+// Before anything is opened for writing: an output that is one of the run's inputs
+// ends the run untouched, as that output's failure to open would. When the
+// information file is the one, nothing is recorded in it either.
+void refuse_writing_over_inputs(Run& run, const std::vector<std::string>& outputs) {
+    const std::vector<std::string> inputs = run_inputs(run.settings);
+    for (const std::string& output : outputs) {
+        for (const std::string& input : inputs) {
+            if (!same_file(output, input)) continue;
+            std::fprintf(stderr, "Can't write: %s is the same file as the input %s\n", output.c_str(), input.c_str());
+            if (output == run.info_file_name || output == profile_temporary_name(run.info_file_name))
+                run.info_file_name.clear();
+            raise_internal_error(run.settings.automated ? IERR_FINPUT : IERR_FOUTPUT);
+        }
+    }
 }
 
 void setup_interactive(Run& run) {
     std::printf("Processing data file %s.\n", run.settings.data_file.c_str());
-    if (!run.data.open(run.settings.data_file)) cannot_open(run.settings.data_file, IERR_FINPUT);
     run.error_file_name = run.settings.country[6] ? "05146.err" : "05046.err";
-    if (!run.out.error_file.open(run.error_file_name)) cannot_open(run.error_file_name, IERR_FOUTPUT);
     run.info_file_name = std::string(KIT_NUMBER) + ".INF";
+    refuse_writing_over_inputs(run, {run.error_file_name, run.info_file_name,
+                                     profile_temporary_name(run.info_file_name)});
+    if (!run.data.open(run.settings.data_file)) cannot_open(run.settings.data_file, IERR_FINPUT);
+    if (!run.out.error_file.open(run.error_file_name)) cannot_open(run.error_file_name, IERR_FOUTPUT);
 }
 
 // The batch number names every file of the run, the information file included, so
@@ -35,9 +80,13 @@ void setup_automated(Run& run) {
     std::snprintf(batch, sizeof batch, "%08lu", static_cast<unsigned long>(run.settings.batch_number));
     const std::string stem = batch;
     run.info_file_name = stem + ".INF";
+    refuse_writing_over_inputs(run, {run.settings.record_output, stem + ".SUMMARY", stem + ".ERRORS",
+                                     stem + ".WARNINGS", run.info_file_name,
+                                     profile_temporary_name(run.info_file_name)});
     if (!run.data.open(run.settings.data_file)) raise_internal_error(IERR_FINPUT);
-    run.out.error_file.attach_console(stderr);
-    if (!run.out.record_output.open(run.settings.record_output)) raise_internal_error(IERR_FINPUT);
+    run.out.error_file.attach_console(stderr, "standard error");
+    // Its opening says nothing when it fails, and neither does a failed write.
+    if (!run.out.record_output.open(run.settings.record_output, "")) raise_internal_error(IERR_FINPUT);
     if (!run.refs.long_texts.open("05046rl.csv")) cannot_open("05046rl.csv", IERR_FINPUT);
     open_output(run.out.summary, stem + ".SUMMARY", ".SUMMARY");
     open_output(run.out.errors, stem + ".ERRORS", ".ERRORS");
@@ -51,6 +100,11 @@ void setup_run(Run& run) {
     else setup_interactive(run);
 }
 
+void data_file_unreadable(const Run& run) {
+    if (run.settings.automated) raise_internal_error(IERR_FINPUT);
+    cannot_open(run.settings.data_file, IERR_FINPUT);
+}
+
 void close_run_files(Run& run) {
     run.data.close();
     run.out.error_file.close();
@@ -58,6 +112,15 @@ void close_run_files(Run& run) {
     run.out.summary.close();
     run.out.errors.close();
     run.out.warnings.close();
+}
+
+void abandon_run_files(Run& run) {
+    run.data.close();
+    run.out.error_file.abandon();
+    run.out.record_output.abandon();
+    run.out.summary.abandon();
+    run.out.errors.abandon();
+    run.out.warnings.abandon();
 }
 
 }  // namespace kavlo

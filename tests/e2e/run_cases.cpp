@@ -10,6 +10,9 @@
 //             overrides, files above or below the run directory)
 //   remove    names of files to delete from the run directory before the run
 //   examples  names of files of examples/ to copy in, one per line
+//   prepare   shell commands run in the run directory before the program, for what a
+//             checked-in file cannot be (a link to /dev/full, an empty directory); a
+//             case with one runs on POSIX systems only
 //   stdin     standard input (empty if absent)
 //   platform  "windows" or "posix": the case runs only on that kind of system
 //   expected/ stdout, stderr, status and every output file to compare, named from
@@ -19,6 +22,8 @@
 //   absent    names of files that must not exist after the run, from the run directory
 // In args and in the expected texts, @SCRATCH@ stands for the scratch directory as an
 // absolute path of the system (with its drive letter on Windows).
+// No case may leave a temporary file (a name ending in .tmp) behind, nor change a file
+// that was there before it ran: the program never writes over what it reads.
 // The program runs as "kavlo-validate" whatever its path. Elapsed seconds and rates
 // are masked in stdout and the information files, since they depend on the clock, and
 // so is the figure of the debug line "Sizeof FLD:", the size of a field-table row in
@@ -46,6 +51,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -189,6 +195,8 @@ long long run_program(const fs::path& run_dir, const std::vector<std::string>& a
 }
 
 std::string as_console_writes(const std::string& text) { return replace_all(text, "\n", "\r\n"); }
+
+void prepare(const fs::path&, const fs::path&) {}
 #else
 std::string shell_quote(const std::string& text) {
     std::string quoted = "'";
@@ -196,15 +204,38 @@ std::string shell_quote(const std::string& text) {
     return quoted + "'";
 }
 
+// Built by appending: g++ 12 at -O3 reports a false -Wrestrict overlap for
+// "literal" + std::string temporaries.
 long long run_program(const fs::path& run_dir, const std::vector<std::string>& args, const Streams& streams) {
-    std::string command = "cd " + shell_quote(run_dir.string()) + " && exec -a kavlo-validate " +
-                          shell_quote(KAVLO_BINARY);
-    for (const std::string& arg : args) command += " " + shell_quote(arg);
+    std::string command = "cd ";
+    command += shell_quote(run_dir.string());
+    command += " && exec -a kavlo-validate ";
+    command += shell_quote(KAVLO_BINARY);
+    for (const std::string& arg : args) {
+        command += ' ';
+        command += shell_quote(arg);
+    }
     fs::path in = streams.in.empty() ? fs::path("/dev/null") : streams.in;
-    command += " <" + shell_quote(in.string()) + " >" + shell_quote(streams.out.string()) + " 2>" +
-               shell_quote(streams.err.string());
-    int raw = std::system(("bash -c " + shell_quote(command)).c_str());
+    command += " <";
+    command += shell_quote(in.string());
+    command += " >";
+    command += shell_quote(streams.out.string());
+    command += " 2>";
+    command += shell_quote(streams.err.string());
+    std::string shell = "bash -c ";
+    shell += shell_quote(command);
+    int raw = std::system(shell.c_str());
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : 1000 + raw;
+}
+
+// The case's own preparation, in the run directory.
+void prepare(const fs::path& dir, const fs::path& run_dir) {
+    if (!fs::exists(dir / "prepare")) return;
+    std::string command = "cd ";
+    command += shell_quote(run_dir.string());
+    command += " && bash -e ";
+    command += shell_quote((dir / "prepare").string());
+    EXPECT_EQ(std::system(command.c_str()), 0) << "prepare failed";
 }
 
 std::string as_console_writes(const std::string& text) { return text; }
@@ -215,6 +246,7 @@ fs::path absolute_scratch(const fs::path& scratch) { return fs::absolute(scratch
 struct CaseRun {
     fs::path dir;                  // where the program ran
     std::set<std::string> inputs;  // the files there before the run, from the run directory
+    std::map<std::string, std::string> contents;  // those that are plain files, as they were
 };
 
 // Runs the case in a fresh scratch directory.
@@ -232,8 +264,12 @@ CaseRun run_case(const fs::path& dir, const fs::path& scratch) {
         fs::copy_file(fs::path(KAVLO_EXAMPLES_DIR) / name, run.dir / name, fs::copy_options::overwrite_existing);
     copy_dir_contents(dir / "files", scratch);
     for (const std::string& name : read_lines(dir / "remove")) fs::remove(run.dir / name);
-    for (const auto& entry : fs::recursive_directory_iterator(run.dir))
-        run.inputs.insert(fs::relative(entry.path(), run.dir).generic_string());
+    prepare(dir, run.dir);
+    for (const auto& entry : fs::recursive_directory_iterator(run.dir)) {
+        const std::string name = fs::relative(entry.path(), run.dir).generic_string();
+        run.inputs.insert(name);
+        if (fs::is_regular_file(entry.path())) run.contents[name] = read_file(entry.path());
+    }
 
     const std::string scratch_text = absolute_scratch(scratch).string();
     std::vector<std::string> args;
@@ -267,7 +303,7 @@ void update_expected(const fs::path& dir, const CaseRun& run, const std::string&
 
 bool runs_here(const fs::path& dir) {
     std::vector<std::string> platform = read_lines(dir / "platform");
-    if (platform.empty()) return true;
+    if (platform.empty()) return !(on_windows && fs::exists(dir / "prepare"));
     return platform[0] == (on_windows ? "windows" : "posix");
 }
 
@@ -312,7 +348,15 @@ TEST_P(Case, MatchesExpectedOutputs) {
         EXPECT_EQ(want, got) << "in " << name;
     }
     for (const std::string& name : read_lines(dir / "absent"))
-        EXPECT_FALSE(fs::exists(run.dir / name)) << name << " should not exist";
+        EXPECT_FALSE(fs::exists(fs::symlink_status(run.dir / name))) << name << " should not exist";
+    for (const auto& entry : fs::recursive_directory_iterator(run.dir)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_FALSE(name.size() > 4 && name.substr(name.size() - 4) == ".tmp") << name << " was left behind";
+    }
+    for (const auto& [name, before] : run.contents) {
+        if (!fs::is_regular_file(run.dir / name)) continue;
+        EXPECT_EQ(read_file(run.dir / name), before) << "input " << name << " was changed";
+    }
 }
 
 std::string test_name(const testing::TestParamInfo<std::string>& info) {

@@ -261,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(DataSets, ReportOfRun, testing::ValuesIn(data_sets()),
 
 // Every error file that a case expects is read without a line left over, and the
 // errors and warnings files of an automated case count what its summary counts
-// (unless the warnings file stopped at its limit).
+// (unless the warnings file stopped at its limit, or the run failed and lost one).
 TEST(ReportOfCases, ExpectedErrorFilesReadWhole) {
     unsigned files = 0;
     for (const auto& entry : fs::recursive_directory_iterator(KAVLO_CASES_DIR)) {
@@ -287,7 +287,9 @@ TEST(ReportOfCases, ExpectedErrorFilesReadWhole) {
         EXPECT_EQ(r.err, "");
         files += errors_files.size();
         bool limited = read_file(out / "page.html").find("stopped at its limit") != std::string::npos;
-        if (!summary_file.empty() && !limited) {
+        const std::string status = read_file(expected / "status");
+        const bool ended_normally = status == "0\n" || status == "1\n";
+        if (!summary_file.empty() && !limited && ended_normally) {
             EXPECT_EQ(read_csv_counts(out / "rules.csv"), read_summary(expected / summary_file).all);
         }
     }
@@ -299,7 +301,8 @@ TEST(ReportOfCases, ExpectedErrorFilesReadWhole) {
 class ReportCommand : public testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::path(KAVLO_REPORT_SCRATCH) / "command";
+        // One directory per test: ctest may run them side by side.
+        dir = fs::path(KAVLO_REPORT_SCRATCH) / "command" / testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(dir);
         fs::create_directories(dir);
     }

@@ -171,10 +171,10 @@ TEST(Dispatch, ErrorLineCarriesTheKeyAtWidthAndTheValueCut) {
 // The full-text forms show at most 41 characters of the value, marking a cut with "...".
 TEST(Dispatch, FullTextFormsBracketAtMost41Characters) {
     const std::pair<std::size_t, std::string> cases[] = {
-        {40, "<" + std::string(40, 'A') + ">"},
-        {41, "<" + std::string(41, 'A') + ">"},
-        {42, "<" + std::string(41, 'A') + "...>"},
-        {50, "<" + std::string(41, 'A') + "...>"},
+        {40, std::string("<").append(40, 'A').append(">")},
+        {41, std::string("<").append(41, 'A').append(">")},
+        {42, std::string("<").append(41, 'A').append("...>")},
+        {50, std::string("<").append(41, 'A').append("...>")},
     };
     for (const auto& [length, bracketed] : cases) {
         Engine e;

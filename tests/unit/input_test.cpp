@@ -34,7 +34,7 @@ std::string repeat(const std::string& text, unsigned times) {
 // "v0,v1,...": a line with the given number of separators.
 std::string numbered_columns(unsigned separators, char separator = ',') {
     std::string line = "v0";
-    for (unsigned i = 1; i <= separators; ++i) line += separator + ("v" + std::to_string(i));
+    for (unsigned i = 1; i <= separators; ++i) line.append(1, separator).append("v").append(std::to_string(i));
     return line;
 }
 

@@ -146,7 +146,8 @@ TEST(OutputFormat, LineBuilderMatchesItsPrintfConversions) {
             line.character('.').repeated('#', count);
         }
         out.put(",");
-        pieces.push_back({"." + std::string(count, '#') + ",", format("repeated('#', %llu)", static_cast<unsigned long long>(count))});
+        pieces.push_back({std::string(".").append(count, '#').append(","),
+                          format("repeated('#', %llu)", static_cast<unsigned long long>(count))});
     }
 
     {
