@@ -1,6 +1,7 @@
 #include "common/line_reader.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "common/faults.h"
@@ -26,6 +27,7 @@ bool LineReader::open(const std::string& name) {
 void LineReader::close() {
     if (file_ != nullptr) std::fclose(file_);
     file_ = nullptr;
+    base_ = 0;
     pos_ = end_ = stored_ = 0;
     failed_ = false;
 }
@@ -33,11 +35,23 @@ void LineReader::close() {
 void LineReader::rewind() {
     if (file_ == nullptr || failed_) return;
     std::rewind(file_);
+    base_ = 0;
+    pos_ = end_ = 0;
+}
+
+void LineReader::seek(std::uint64_t offset) {
+    if (file_ == nullptr || failed_) return;
+    if (offset > static_cast<std::uint64_t>(LONG_MAX) || std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) {
+        failed_ = true;
+        return;
+    }
+    base_ = offset;
     pos_ = end_ = 0;
 }
 
 // A failed read ends the reading for good: what it may have delivered is dropped.
 bool LineReader::fill() {
+    base_ += end_;
     pos_ = end_ = 0;
     if (file_ == nullptr || failed_) return false;
     if (!read_allowed(name_)) {

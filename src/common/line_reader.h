@@ -5,6 +5,7 @@
 // long rule texts and profile files.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -23,6 +24,10 @@ public:
     void close();
     bool is_open() const { return file_ != nullptr; }
     void rewind();
+    // Where the next read starts, in bytes from the start of the file, and a jump
+    // back there.
+    std::uint64_t offset() const { return base_ + pos_; }
+    void seek(std::uint64_t offset);
 
     // Reads the next piece of at most max_chars characters into out (which holds at
     // least max_chars + 1 bytes) and terminates it; the LF, when read, is stored.
@@ -43,6 +48,7 @@ private:
     std::FILE* file_ = nullptr;
     std::string name_;
     std::vector<char> buffer_;
+    std::uint64_t base_ = 0;  // the file offset of the buffer's first byte
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     std::size_t stored_ = 0;

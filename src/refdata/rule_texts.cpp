@@ -42,12 +42,16 @@ constexpr std::size_t LONG_LINE_CHARS = 1023;
 class LineStarts {
 public:
     explicit LineStarts(LineReader& file) : file_(file) {}
-    bool next(char* piece) {
-        while (file_.read_line(piece, LONG_LINE_CHARS)) {
+    // The next line's first piece, and where in the file it starts.
+    bool next(char* piece, std::uint64_t& offset) {
+        for (std::uint64_t at = file_.offset(); file_.read_line(piece, LONG_LINE_CHARS); at = file_.offset()) {
             bool starts_line = !inside_line_;
             std::size_t n = std::strlen(piece);
             inside_line_ = n == LONG_LINE_CHARS && piece[n - 1] != '\n';
-            if (starts_line) return true;
+            if (starts_line) {
+                offset = at;
+                return true;
+            }
         }
         return false;
     }
@@ -187,29 +191,27 @@ std::string_view ShortTexts::text(std::uint32_t rule, const Settings& settings) 
 }
 
 // Each line's number is read as the rule it describes; the first line of a number
-// that has a fifth column gives that rule's text.
+// that has a fifth column gives that rule's text. Only where that line starts is
+// kept: its text is read again when it is asked for, once per rule.
 void LongTexts::build_index() {
     indexed_ = true;
-    texts_.assign(RULE_NUMBER_SPAN, std::string());
-    found_.assign(RULE_NUMBER_SPAN, false);
+    line_of_.assign(RULE_NUMBER_SPAN, 0);
     if (!file_.is_open()) return;
     file_.rewind();
     LineStarts lines(file_);
     char line[LONG_LINE_CHARS + 1];
-    if (!lines.next(line)) {  // the header
+    std::uint64_t offset = 0;
+    if (!lines.next(line, offset)) {  // the header
         check_read();
         return;
     }
-    while (lines.next(line)) {
+    while (lines.next(line, offset)) {
         // Read into 64 bits on every platform: a number beyond 32 bits names no rule.
         const std::uint64_t number = std::strtoull(line, nullptr, 10);
         if (number < FIRST_RULE_NUMBER || number > LAST_RULE_NUMBER) continue;
         const std::size_t at = number - FIRST_RULE_NUMBER;
-        if (found_[at]) continue;
-        if (const char* text = fifth_column(line)) {
-            texts_[at] = text;
-            found_[at] = true;
-        }
+        if (line_of_[at] != 0) continue;
+        if (fifth_column(line) != nullptr) line_of_[at] = offset + 1;
     }
     check_read();
 }
@@ -222,7 +224,13 @@ void LongTexts::check_read() const {
 
 std::string_view LongTexts::text(std::uint32_t rule) {
     if (!indexed_) build_index();
-    if (in_collection(rule) && found_[rule - FIRST_RULE_NUMBER]) return texts_[rule - FIRST_RULE_NUMBER];
+    if (in_collection(rule) && line_of_[rule - FIRST_RULE_NUMBER] != 0) {
+        file_.seek(line_of_[rule - FIRST_RULE_NUMBER] - 1);
+        const bool read = file_.read_line(line_, LONG_LINE_CHARS);
+        check_read();
+        if (read)
+            if (const char* text = fifth_column(line_)) return text;
+    }
     char fallback[64];
     std::snprintf(fallback, sizeof fallback, "Long Error Message not found for Rule %u", static_cast<unsigned>(rule));
     fallback_ = fallback;

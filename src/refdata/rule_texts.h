@@ -81,8 +81,9 @@ private:
     std::string name_;
     LineReader file_;
     bool indexed_ = false;
-    std::vector<std::string> texts_;  // by rule number less FIRST_RULE_NUMBER
-    std::vector<bool> found_;
+    // By rule number less FIRST_RULE_NUMBER: where the rule's line starts, +1 (0: none).
+    std::vector<std::uint64_t> line_of_;
+    char line_[1024];  // the line of the text last asked for
     std::string fallback_;
 };
 
