@@ -63,20 +63,32 @@ void Validation::build() {
         if (settings.field_selected(i)) selected[selected_count++] = static_cast<std::uint8_t>(i);
 }
 
+namespace {
+
+// Every field in turn when all are selected, as they are unless -i or -j says otherwise.
+template <class Each>
+void for_each_selected(const Validation& v, Each each) {
+    if (v.selected_count == FIELD_COUNT) {
+        for (unsigned i = 0; i < FIELD_COUNT; ++i) each(i);
+        return;
+    }
+    for (unsigned k = 0; k < v.selected_count; ++k) each(v.selected[k]);
+}
+
+}  // namespace
+
 void validate_record(Validation& v, const Record& record, std::uint32_t line) {
     const Settings& settings = v.output.settings;
     const RecordState state = v.active.classify(record);
-    const bool passes_written = !settings.automated && settings.verbose;
     std::array<bool, FIELD_COUNT> failed{};
-    for (unsigned k = 0; k < v.selected_count; ++k) {
-        const unsigned i = v.selected[k];
-        if (passes_written) {
-            failed[i] = validate_one(v, record, state, i, line, true) != 0;
-            continue;
-        }
-        const std::string_view value = record.value(i);
-        const Outcome outcome = v.active.first_broken(i, value, record, state);
-        if (outcome.rule != 0) failed[i] = report(v, record, i, value, outcome, line) != 0;
+    if (!settings.automated && settings.verbose) {
+        for_each_selected(v, [&](unsigned i) { failed[i] = validate_one(v, record, state, i, line, true) != 0; });
+    } else {
+        for_each_selected(v, [&](unsigned i) {
+            const std::string_view value = record.value(i);
+            const Outcome outcome = v.active.first_broken(i, value, record, state);
+            if (outcome.rule != 0) failed[i] = report(v, record, i, value, outcome, line) != 0;
+        });
     }
     if (settings.automated) write_record_line(v.output, record, line, failed);
 }

@@ -80,7 +80,6 @@ void CodeSet::build(const StringList& list) {
 // A short code is known by its packed key and length alone; a longer one by its
 // text too.
 bool CodeSet::find(std::string_view value) const {
-    if (!has_longer_) return false;
     const std::uint64_t key = key_of(value);
     for (std::size_t at = mixed(key ^ value.size()) & mask_;; at = (at + 1) & mask_) {
         const Slot& slot = slots_[at];

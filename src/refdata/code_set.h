@@ -21,7 +21,7 @@ public:
             return (single_[c >> 6] >> (c & 63)) & 1;
         }
         if (value.empty()) return has_empty_;
-        return find(value);
+        return has_longer_ && find(value);
     }
 
 private:

@@ -49,6 +49,8 @@ void RuleLookup::build(const Settings& settings, const ReferenceData& refs) {
     groups_.clear();
     families_.clear();
     entries_.clear();
+    chains_.clear();
+    chain_starts_.clear();
     own_by_character_.assign(FIELD_COUNT, {});
     rules_.reserve(RULE_COUNT_HINT);
     std::vector<std::uint32_t> first_entries(FIELD_COUNT);
@@ -103,7 +105,11 @@ void RuleLookup::build(const Settings& settings, const ReferenceData& refs) {
     if (groups_.size() > RecordState::MAX_GROUPS || families_.size() > RecordState::MAX_FAMILIES)
         throw std::logic_error("more kinds of field than the record state holds");
     // The tables are laid end to end; their places are known once all are built.
-    for (unsigned index = 0; index < FIELD_COUNT; ++index) fields_[index].table = entries_.data() + first_entries[index];
+    for (unsigned index = 0; index < FIELD_COUNT; ++index) {
+        fields_[index].table = entries_.data() + first_entries[index];
+        fields_[index].own_of_character = own_by_character_[index].data();
+        note_own_read(index);
+    }
 }
 
 // The facts that the combination stands for: the group's codes in their classes,
@@ -128,16 +134,52 @@ void RuleLookup::build_table(unsigned field_index, std::vector<std::uint32_t>& f
     const std::size_t first = entries_.size();
     first_entries[field_index] = static_cast<std::uint32_t>(first);
     entries_.resize(first + std::size_t{OWN_STATES} * field.combinations, NO_RULE);
-    for (unsigned own = 0; own < OWN_STATES; ++own) {
-        for (unsigned c = 0; c < field.combinations; ++c) {
-            const std::uint64_t facts = combination_facts(group, c, own);
-            for (unsigned k = 0; k < field.rule_count; ++k) {
-                if (!facts_hold(rules_[field.first_rule + k].when, facts)) continue;
-                entries_[first + own * field.combinations + c] = static_cast<std::uint8_t>(k);
-                break;
+    fields_[field_index].first_chain = static_cast<std::uint16_t>(chain_starts_.size());
+    for (unsigned own = 0; own < OWN_STATES; ++own)
+        for (unsigned c = 0; c < field.combinations; ++c)
+            entries_[first + own * field.combinations + c] = chain_of(field_index, combination_facts(group, c, own));
+}
+
+// The field's chain of the rules whose facts hold, up to the first without a test, as
+// its number among the field's chains; NO_RULE where no rule's facts hold. A chain
+// equal to one already made is shared: a field has only a few.
+std::uint8_t RuleLookup::chain_of(unsigned field_index, std::uint64_t facts) {
+    const FieldLookup& field = fields_[field_index];
+    std::array<std::uint8_t, NO_RULE + 1> chain;  // a field has fewer rules than NO_RULE
+    std::size_t length = 0;
+    for (unsigned k = 0; k < field.rule_count; ++k) {
+        const Condition& when = rules_[field.first_rule + k].when;
+        if (!facts_hold(when, facts)) continue;
+        chain[length++] = static_cast<std::uint8_t>(k);
+        if (!when.tested) break;
+    }
+    if (length == 0) return NO_RULE;
+    chain[length++] = NO_RULE;
+    for (std::size_t id = field.first_chain; id < chain_starts_.size(); ++id) {
+        const auto start = chains_.begin() + chain_starts_[id];
+        if (static_cast<std::size_t>(chains_.end() - start) >= length && std::equal(chain.begin(), chain.begin() + length, start))
+            return static_cast<std::uint8_t>(id - field.first_chain);
+    }
+    const std::size_t id = chain_starts_.size() - field.first_chain;
+    if (id >= NO_RULE || chains_.size() > 0xFFFF) throw std::logic_error("more rule chains than the table can name");
+    chain_starts_.push_back(static_cast<std::uint16_t>(chains_.size()));
+    chains_.insert(chains_.end(), chain.begin(), chain.begin() + length);
+    return static_cast<std::uint8_t>(id);
+}
+
+// A longer value is never blank; of its other two facts, the ones that change some
+// entry of the table are read.
+void RuleLookup::note_own_read(unsigned field_index) {
+    FieldLookup& field = fields_[field_index];
+    field.own_read = 0;
+    for (unsigned fact : {OWN_X, OWN_LISTED})
+        for (unsigned own = 0; own < OWN_STATES; ++own) {
+            if ((own & OWN_BLANK) || (own & fact)) continue;
+            for (unsigned c = 0; c < field.combinations; ++c) {
+                if (field.table[own * field.combinations + c] != field.table[(own | fact) * field.combinations + c])
+                    field.own_read |= static_cast<std::uint8_t>(fact);
             }
         }
-    }
 }
 
 RecordState RuleLookup::classify(const Record& record) const {
@@ -163,27 +205,15 @@ RecordState RuleLookup::classify(const Record& record) const {
     return state;
 }
 
-std::uint64_t RuleLookup::all_facts(unsigned field_index, unsigned own, const RecordState& state) const {
-    std::uint64_t facts = state.facts | own_facts(own);
-    const FieldLookup& field = fields_[field_index];
-    if (field.family >= 0 &&
-        another_member_x(family_class(state.family_x[static_cast<unsigned>(field.family)]), own))
-        facts |= VALUE_MEMBER_X;
-    return facts;
-}
-
-// The rule the table led to is asked its test; when it says no, the rules after it
-// are tried in order with all the facts.
-Outcome RuleLookup::shape_tested(unsigned index, unsigned field_index, std::string_view value,
-                                 const Record& record, unsigned own, const RecordState& state) const {
+// The chain's first rule is asked its test; when it says no, the next is asked its
+// own, and the first without a test is broken.
+Outcome RuleLookup::shape_tested(const std::uint8_t* chain, unsigned field_index, std::string_view value,
+                                 const Record& record) const {
     const FieldLookup& field = fields_[field_index];
     const Subject s{record, *refs_, *rules_by_field[field_index], field_index, value};
-    const Rule& first = rules_[field.first_rule + index];
-    if (first.when.test(s)) return outcome_of(first);
-    const std::uint64_t facts = all_facts(field_index, own, state);
-    for (unsigned k = index + 1; k < field.rule_count; ++k) {
-        const Rule& rule = rules_[field.first_rule + k];
-        if (rule.when.holds(facts, s)) return outcome_of(rule);
+    for (const std::uint8_t* k = chain; *k != NO_RULE; ++k) {
+        const Rule& rule = rules_[field.first_rule + *k];
+        if (!rule.when.tested || rule.when.test(s)) return outcome_of(rule);
     }
     return {};
 }

@@ -3,9 +3,9 @@
 // A field's conditions read a few governing codes of the record (through their
 // classes), how many members of its family hold X, and three facts of the field's
 // own value (blank, its X code, listed). Once -j is known, each field gets a table
-// that gives, for every combination of those, the first rule whose facts hold. A
-// rule with a test of the value's shape is still asked its test when the table leads
-// to it; when the test says no, the rules after it are tried in order. The answer is
+// that gives, for every combination of those, the rules whose facts hold, in order, up
+// to the first without a test of the value's shape (its chain). A rule with a test is
+// still asked its test; when it says no, the next of the chain is asked. The answer is
 // the one `first_broken` gives by trying every rule, and a test holds the two equal.
 #pragma once
 #include <array>
@@ -55,17 +55,20 @@ private:
     static constexpr unsigned FAMILY_CLASSES = 3;
 
     // What the lookup reads for every field of every record, together.
-    // 32 bytes, so that a field's is found by a shift.
+    // 40 bytes, each entry read for every field of every record.
     struct FieldLookup {
-        const std::uint8_t* table = nullptr;  // OWN_STATES x combinations rule indices
+        const std::uint8_t* table = nullptr;  // OWN_STATES x combinations chains, or NO_RULE
+        const std::uint8_t* own_of_character = nullptr;  // the own facts of each one-character value
         const CodeSet* list = nullptr;        // the field's valid entries
         std::uint16_t combinations = 1;
         std::uint16_t first_rule = 0;
+        std::uint16_t first_chain = 0;  // its chains' places in `chain_starts_`
         std::uint8_t rule_count = 0;
         std::uint8_t group = 0;        // which set of governing codes and family its rules read
         std::int8_t family = -1;       // its family, -1 for none
         std::uint8_t x_length = 0;     // its X code: this many capital X, 0 for none
         std::uint8_t own_blank = 0;    // own facts of a blank value
+        std::uint8_t own_read = 0;     // the own facts of a longer value that its tables read
     };
     struct Group {
         std::array<std::uint8_t, GOVERNING_COUNT> codes{};  // governing indices
@@ -76,28 +79,35 @@ private:
 
     std::uint64_t combination_facts(const Group& group, unsigned combination, unsigned own) const;
     void build_table(unsigned field_index, std::vector<std::uint32_t>& first_entries);
-    static unsigned own_of_longer(const FieldLookup& field, std::string_view value);
-    std::uint64_t all_facts(unsigned field_index, unsigned own, const RecordState& state) const;
-    // Where the table led to a rule with a test of the value's shape.
-    Outcome shape_tested(unsigned rule_index, unsigned field_index, std::string_view value,
-                         const Record& record, unsigned own, const RecordState& state) const;
+    static unsigned own_of_longer(const FieldLookup& field, std::string_view value, unsigned read);
+    void note_own_read(unsigned field_index);
+    std::uint8_t chain_of(unsigned field_index, std::uint64_t facts);
+    // Where the chain begins with a rule with a test of the value's shape.
+    Outcome shape_tested(const std::uint8_t* chain, unsigned field_index, std::string_view value,
+                         const Record& record) const;
 
     std::vector<Rule> rules_;
     std::array<FieldLookup, FIELD_COUNT> fields_{};
     std::vector<Group> groups_;
     std::vector<std::vector<unsigned>> families_;  // field indices of each family
-    std::vector<std::uint8_t> entries_;            // rule index within the field, or NO_RULE
+    std::vector<std::uint8_t> entries_;            // chain within the field, or NO_RULE
+    // Each chain: rule indices within the field, ended by NO_RULE, where none is broken.
+    // Chains are shared; `chain_starts_` gives where each field's begin.
+    std::vector<std::uint8_t> chains_;
+    std::vector<std::uint16_t> chain_starts_;
     // By field: the own facts of each one-character value.
     std::vector<std::array<std::uint8_t, 256>> own_by_character_;
     const ReferenceData* refs_ = nullptr;
 };
 
-// Blank, the X code and listed of a value of two characters or more.
-inline unsigned RuleLookup::own_of_longer(const FieldLookup& field, std::string_view v) {
+// The X code and listed of a value of two characters or more, those of `read` only:
+// a fact that no entry of the field's table depends on is not worth its lookup.
+inline unsigned RuleLookup::own_of_longer(const FieldLookup& field, std::string_view v, unsigned read) {
     unsigned own = 0;
-    if (field.x_length != 0 && v.size() == field.x_length && v.find_first_not_of('X') == std::string_view::npos)
+    if ((read & OWN_X) && field.x_length != 0 && v.size() == field.x_length &&
+        v.find_first_not_of('X') == std::string_view::npos)
         own |= OWN_X;
-    if (field.list->contains(v)) own |= OWN_LISTED;
+    if ((read & OWN_LISTED) && field.list->contains(v)) own |= OWN_LISTED;
     return own;
 }
 
@@ -105,14 +115,15 @@ inline unsigned RuleLookup::own_of_longer(const FieldLookup& field, std::string_
 Outcome RuleLookup::first_broken(unsigned field_index, std::string_view value, const Record& record,
                                  const RecordState& state) const {
     const FieldLookup& field = fields_[field_index];
-    const unsigned own = value.size() == 1 ? own_by_character_[field_index][static_cast<unsigned char>(value[0])]
+    const unsigned own = value.size() == 1 ? field.own_of_character[static_cast<unsigned char>(value[0])]
                          : value.empty()   ? field.own_blank
-                                           : own_of_longer(field, value);
-    const std::uint8_t k = field.table[own * field.combinations + state.combination[field.group]];
-    if (k == NO_RULE) return {};
-    const Rule& rule = rules_[field.first_rule + k];
+                                           : own_of_longer(field, value, field.own_read);
+    const std::uint8_t chain = field.table[own * field.combinations + state.combination[field.group]];
+    if (chain == NO_RULE) return {};
+    const std::uint8_t* k = chains_.data() + chain_starts_[field.first_chain + chain];
+    const Rule& rule = rules_[field.first_rule + *k];
     if (!rule.when.tested) return {rule.number, rule.severity, rule.message};
-    return shape_tested(k, field_index, value, record, own, state);
+    return shape_tested(k, field_index, value, record);
 }
 
 }  // namespace kavlo
