@@ -68,7 +68,10 @@ void put_line_start(ErrorOutput& eo, LineBuilder& line, const ReportedOutcome& o
     }
     char* p = line.cursor(sizeof cache.record + 2 * NUMBER_ROOM + FIELD_PART + o.key.size() + 4);
     if (o.key.size() <= 16) {
-        p = text(p, std::string_view(cache.record, cache.record_length));
+        // The whole of the kept part is copied, in one fixed-size move, and the cursor
+        // goes past its length: the room asked for covers it.
+        std::memcpy(p, cache.record, sizeof cache.record);
+        p += cache.record_length;
     } else {
         // A key longer than its column: never from LRNID at its width, but written all the same.
         p = number(p, o.line, 8);
@@ -98,17 +101,28 @@ void put_line_start(ErrorOutput& eo, LineBuilder& line, const ReportedOutcome& o
     line.done(p);
 }
 
-// "        %s        %s\n" with the fillers.
-void put_fillers_and_end(LineBuilder& line) {
-    line.repeated(' ', 8).text(FILLER).repeated(' ', 8).text(FILLER).end_line();
-}
+// "        %s        %s\n" with the fillers, and the line end, as one piece.
+constexpr std::string_view FILLERS_CRLF = "            " "            " "\r\n";
+constexpr std::string_view FILLERS_LF = "            " "            " "\n";
+static_assert(FILLERS_CRLF.size() == 2 * (8 + FILLER.size()) + 2 && FILLER == "    ", "8 spaces and a filler, twice");
+
+std::string_view fillers_and_end(const OutputFile& out) { return out.crlf() ? FILLERS_CRLF : FILLERS_LF; }
+
+void put_fillers_and_end(LineBuilder& line, const OutputFile& out) { line.text(fillers_and_end(out)); }
 
 // "%08lu %-16s %03u %-8s %06u %04u %s <%s>        %s        %s\n"
 void write_default_line(ErrorOutput& eo, OutputFile& out, const ReportedOutcome& o) {
     LineBuilder line(out);
     put_line_start(eo, line, o);
-    line.translated(eo.refs.short_texts.text(o.rule, eo.settings)).text(" <").text(o.value).character('>');
-    put_fillers_and_end(line);
+    line.translated(eo.refs.short_texts.text(o.rule, eo.settings));
+    // The rest in one piece: the value, its brackets, the fillers and the line end.
+    const std::string_view end = fillers_and_end(out);
+    char* p = line.cursor(o.value.size() + 3 + end.size());
+    *p++ = ' ';
+    *p++ = '<';
+    p = line_piece::text(p, o.value);
+    *p++ = '>';
+    line.done(line_piece::text(p, end));
 }
 
 // "%08lu %-16s %03u %-8s %06u %04u %s <%100s>        %s        %s\n"
@@ -116,7 +130,7 @@ void write_database_line(ErrorOutput& eo, OutputFile& out, const ReportedOutcome
     LineBuilder line(out);
     put_line_start(eo, line, o);
     line.translated(eo.refs.short_texts.text(o.rule, eo.settings)).text(" <").right(o.value, 100).character('>');
-    put_fillers_and_end(line);
+    put_fillers_and_end(line, out);
 }
 
 // "%08lu %-16s %02u %03u %-8s %06u %04u %s <%s> %s %s\n"

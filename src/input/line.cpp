@@ -100,21 +100,26 @@ bool checksum_of_legal_line(const char* text, std::size_t length, unsigned char&
 // for any other line, which then takes the slow road; nothing has been changed.
 bool prepare_plain_csv(const char* text, std::size_t length, FieldSpan* columns, unsigned char& checksum,
                        int& found) {
+    // Where each column starts; one past the end stands after the last. A word holds
+    // at most eight commas, so a word that cannot reach the last column notes its
+    // commas without counting them against it.
+    std::uint16_t starts[FIELD_COUNT + 1];
+    starts[0] = 0;
     std::uint64_t all = 0, refused = 0;
-    std::size_t start = 0;
     unsigned count = 1;
-    auto end_column = [&](std::size_t comma) {
-        columns[count - 1] = span(start, comma);
-        start = comma + 1;
-        ++count;
-    };
     std::size_t i = 0;
     for (; i + 8 <= length; i += 8) {
         const std::uint64_t w = load_word(text + i);
         refused |= illegal_bytes(w) | bytes_equal(w, '"');
         all ^= without_spaces(w);
-        for (std::uint64_t commas = bytes_equal(w, ','); commas != 0 && count < FIELD_COUNT; commas &= commas - 1)
-            end_column(i + static_cast<unsigned>(std::countr_zero(commas)) / 8);
+        std::uint64_t commas = bytes_equal(w, ',');
+        if (count + 8 < FIELD_COUNT) {
+            for (; commas != 0; commas &= commas - 1)
+                starts[count++] = static_cast<std::uint16_t>(i + static_cast<unsigned>(std::countr_zero(commas)) / 8 + 1);
+        } else {
+            for (; commas != 0 && count < FIELD_COUNT; commas &= commas - 1)
+                starts[count++] = static_cast<std::uint16_t>(i + static_cast<unsigned>(std::countr_zero(commas)) / 8 + 1);
+        }
     }
     if ((refused & HIGH_BITS) != 0) return false;
     unsigned char sum = fold_bytes(all);
@@ -122,9 +127,11 @@ bool prepare_plain_csv(const char* text, std::size_t length, FieldSpan* columns,
         const auto c = static_cast<unsigned char>(text[i]);
         if (is_illegal(c) || c == '"') return false;
         if (c != ' ') sum ^= c;
-        if (c == ',' && count < FIELD_COUNT) end_column(i);
+        if (c == ',' && count < FIELD_COUNT) starts[count++] = static_cast<std::uint16_t>(i + 1);
     }
-    columns[count - 1] = span(start, length);
+    starts[count] = static_cast<std::uint16_t>(length + 1);
+    for (unsigned k = 0; k < count; ++k)
+        columns[k] = {starts[k], static_cast<std::uint16_t>(starts[k + 1] - 1 - starts[k])};
     blank_from(columns, count, FIELD_COUNT);
     checksum ^= sum;
     found = static_cast<int>(count);
