@@ -160,6 +160,8 @@ void LineBuilder::spill(std::size_t n) {
 }
 
 LineBuilder& LineBuilder::translated(std::string_view t) {
+    // Most texts have no line end to translate.
+    if (t.empty() || std::memchr(t.data(), '\n', t.size()) == nullptr) return text(t);
     std::size_t start = 0;
     for (std::size_t i = 0; i < t.size(); ++i) {
         if (t[i] != '\n') continue;

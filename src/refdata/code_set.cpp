@@ -4,35 +4,8 @@
 
 namespace kavlo {
 
-namespace {
-
-std::uint32_t load32(const char* p) {
-    std::uint32_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-std::uint16_t load16(const char* p) {
-    std::uint16_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-// A code of 2 to 8 characters as one number: its first and last four (or two)
-// bytes, which between them cover every byte, so with the length it is exact.
-std::uint64_t packed(const char* p, std::size_t n) {
-    if (n >= 4) return std::uint64_t{load32(p)} << 32 | load32(p + n - 4);
-    return std::uint64_t{load16(p)} << 16 | load16(p + n - 2);
-}
-
-std::uint64_t mixed(std::uint64_t h) {
-    h ^= h >> 29;
-    h *= 0xbf58476d1ce4e5b9ull;
-    return h ^ (h >> 32);
-}
-
 // FNV-1a over a longer code.
-std::uint64_t long_hash(std::string_view text) {
+std::uint64_t CodeSet::long_hash(std::string_view text) {
     std::uint64_t h = 0xcbf29ce484222325ull;
     for (char c : text) {
         h ^= static_cast<unsigned char>(c);
@@ -40,8 +13,6 @@ std::uint64_t long_hash(std::string_view text) {
     }
     return mixed(h);
 }
-
-}  // namespace
 
 std::uint64_t CodeSet::key_of(std::string_view text) {
     return text.size() <= SHORT_CODE ? packed(text.data(), text.size()) : long_hash(text);

@@ -3,6 +3,7 @@
 // of whole texts, case included, nothing trimmed.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -21,12 +22,44 @@ public:
             return (single_[c >> 6] >> (c & 63)) & 1;
         }
         if (value.empty()) return has_empty_;
-        return has_longer_ && find(value);
+        if (!has_longer_) return false;
+        return value.size() <= SHORT_CODE ? find_short(value) : find(value);
     }
 
 private:
     static constexpr std::size_t SHORT_CODE = 8;
     static std::uint64_t key_of(std::string_view text);
+    static std::uint64_t long_hash(std::string_view text);
+    // A code of 2 to 8 characters as one number: its first and last four (or two)
+    // bytes, which between them cover every byte, so with the length it is exact.
+    static std::uint64_t packed(const char* p, std::size_t n) {
+        if (n >= 4) return std::uint64_t{load32(p)} << 32 | load32(p + n - 4);
+        return std::uint64_t{load16(p)} << 16 | load16(p + n - 2);
+    }
+    static std::uint64_t mixed(std::uint64_t h) {
+        h ^= h >> 29;
+        h *= 0xbf58476d1ce4e5b9ull;
+        return h ^ (h >> 32);
+    }
+    static std::uint32_t load32(const char* p) {
+        std::uint32_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    static std::uint16_t load16(const char* p) {
+        std::uint16_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    // Inline: most codes a record's fields are looked up by are short.
+    bool find_short(std::string_view value) const {
+        const std::uint64_t key = packed(value.data(), value.size());
+        for (std::size_t at = mixed(key ^ value.size()) & mask_;; at = (at + 1) & mask_) {
+            const Slot& slot = slots_[at];
+            if (slot.length == 0) return false;
+            if (slot.key == key && slot.length == value.size()) return true;
+        }
+    }
 
     // A code of two characters or more; length 0 marks an empty slot.
     struct Slot {
