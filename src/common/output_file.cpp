@@ -126,7 +126,8 @@ void OutputFile::put_translated(std::string_view text) {
     put_bytes(text.data() + start, text.size() - start);
 }
 
-char* OutputFile::room_for(std::size_t room) {
+// Room after a drain, or scratch room.
+char* OutputFile::room_elsewhere(std::size_t room) {
     if (!buffer_ || stream_ == nullptr || room > BUFFER_SIZE) {
         // Scratch room: a closed file, or a piece larger than the buffer (which then
         // goes out through keep() as a large write).

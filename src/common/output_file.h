@@ -75,7 +75,14 @@ private:
     // on; keep() takes what was written up to `end`. A closed file gets scratch room
     // whose bytes are dropped. keep() never throws: a LineBuilder calls it from its
     // destructor.
-    char* room_for(std::size_t room);
+    char* room_for(std::size_t room) {
+        if (buffer_ && stream_ != nullptr && room <= BUFFER_SIZE - used_) {
+            in_scratch_ = false;
+            return buffer_.get() + used_;
+        }
+        return room_elsewhere(room);
+    }
+    char* room_elsewhere(std::size_t room);
     void keep(char* end);
 
     static constexpr std::size_t BUFFER_SIZE = 16 * 1024;
@@ -127,8 +134,11 @@ inline constexpr char DIGIT_PAIRS[] =
 inline char* text(char* to, std::string_view t) {
     const char* from = t.data();
     const std::size_t n = t.size();
-    if (n > 16) {
+    if (n > 32) {
         std::memcpy(to, from, n);
+    } else if (n > 16) {
+        std::memcpy(to, from, 16);
+        std::memcpy(to + n - 16, from + n - 16, 16);
     } else if (n >= 8) {
         std::memcpy(to, from, 8);
         std::memcpy(to + n - 8, from + n - 8, 8);

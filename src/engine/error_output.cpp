@@ -114,7 +114,8 @@ void put_fillers_and_end(LineBuilder& line, const OutputFile& out) { line.text(f
 void write_default_line(ErrorOutput& eo, OutputFile& out, const ReportedOutcome& o) {
     LineBuilder line(out);
     put_line_start(eo, line, o);
-    line.translated(eo.refs.short_texts.text(o.rule, eo.settings));
+    // Without -x the short text is empty.
+    if (eo.settings.explain) line.translated(eo.refs.short_texts.text(o.rule, eo.settings));
     // The rest in one piece: the value, its brackets, the fillers and the line end.
     const std::string_view end = fillers_and_end(out);
     char* p = line.cursor(o.value.size() + 3 + end.size());

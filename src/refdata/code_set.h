@@ -26,16 +26,17 @@ public:
         return value.size() <= SHORT_CODE ? find_short(value) : find(value);
     }
 
-private:
     static constexpr std::size_t SHORT_CODE = 8;
-    static std::uint64_t key_of(std::string_view text);
-    static std::uint64_t long_hash(std::string_view text);
     // A code of 2 to 8 characters as one number: its first and last four (or two)
     // bytes, which between them cover every byte, so with the length it is exact.
     static std::uint64_t packed(const char* p, std::size_t n) {
         if (n >= 4) return std::uint64_t{load32(p)} << 32 | load32(p + n - 4);
         return std::uint64_t{load16(p)} << 16 | load16(p + n - 2);
     }
+
+private:
+    static std::uint64_t key_of(std::string_view text);
+    static std::uint64_t long_hash(std::string_view text);
     static std::uint64_t mixed(std::uint64_t h) {
         h ^= h >> 29;
         h *= 0xbf58476d1ce4e5b9ull;

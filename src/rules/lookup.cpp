@@ -9,6 +9,12 @@ namespace kavlo {
 
 namespace {
 
+static_assert([] {
+    for (const FLD& field : field_table)
+        if (field.x_code.size() > CodeSet::SHORT_CODE) return false;
+    return true;
+}(), "every X code packs into one number");
+
 // The collection's rules: room for all of them at once.
 constexpr std::size_t RULE_COUNT_HINT = 300;
 
@@ -61,6 +67,7 @@ void RuleLookup::build(const Settings& settings, const ReferenceData& refs) {
         field.list = &refs.valid_sets[index];
         const std::string_view x_code = field_table[index].x_code;
         field.x_length = static_cast<std::uint8_t>(x_code.size());
+        if (x_code.size() >= 2) field.x_key = CodeSet::packed(x_code.data(), x_code.size());
         for (unsigned c = 0; c < 256; ++c) {
             const char value[1] = {static_cast<char>(c)};
             const std::string_view v(value, 1);

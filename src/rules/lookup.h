@@ -55,11 +55,12 @@ private:
     static constexpr unsigned FAMILY_CLASSES = 3;
 
     // What the lookup reads for every field of every record, together.
-    // 40 bytes, each entry read for every field of every record.
+    // 48 bytes, each entry read for every field of every record.
     struct FieldLookup {
         const std::uint8_t* table = nullptr;  // OWN_STATES x combinations chains, or NO_RULE
         const std::uint8_t* own_of_character = nullptr;  // the own facts of each one-character value
         const CodeSet* list = nullptr;        // the field's valid entries
+        std::uint64_t x_key = 0;              // its X code packed, when 2 to 8 characters
         std::uint16_t combinations = 1;
         std::uint16_t first_rule = 0;
         std::uint16_t first_chain = 0;  // its chains' places in `chain_starts_`
@@ -104,8 +105,7 @@ private:
 // a fact that no entry of the field's table depends on is not worth its lookup.
 inline unsigned RuleLookup::own_of_longer(const FieldLookup& field, std::string_view v, unsigned read) {
     unsigned own = 0;
-    if ((read & OWN_X) && field.x_length != 0 && v.size() == field.x_length &&
-        v.find_first_not_of('X') == std::string_view::npos)
+    if ((read & OWN_X) && v.size() == field.x_length && CodeSet::packed(v.data(), v.size()) == field.x_key)
         own |= OWN_X;
     if ((read & OWN_LISTED) && field.list->contains(v)) own |= OWN_LISTED;
     return own;
