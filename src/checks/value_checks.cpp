@@ -71,9 +71,15 @@ std::size_t alnum_run(std::string_view text, std::size_t from) {
 
 // After the outward code: one white-space separator, a digit and two letters, then
 // at most two more white-space characters.
+// Written out rather than matched against the pattern "wnCCww", as it is asked of
+// nearly every record; the separator and what follows the letters are white space,
+// so the digit and letters are the only alphanumeric run.
 bool inward_part_ok(std::string_view inward) {
-    constexpr std::string_view INWARD = "wnCCww";
-    return matches(INWARD.substr(0, inward.size()), inward) && alnum_run(inward, 1) == 3;
+    if (inward.size() < 4 || inward.size() > 6) return false;
+    if (!is_space(inward[0]) || !is_digit(inward[1]) || !is_letter(inward[2]) || !is_letter(inward[3])) return false;
+    for (std::size_t i = 4; i < inward.size(); ++i)
+        if (!is_space(inward[i])) return false;
+    return true;
 }
 
 std::uint32_t lrnid_check_digit(std::string_view first_twelve) {

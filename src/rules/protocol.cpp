@@ -8,47 +8,49 @@ namespace kavlo {
 
 namespace {
 
-std::uint8_t one_of(std::string_view value, std::initializer_list<char> codes) {
-    if (value.size() != 1) return 0;
-    for (char code : codes)
-        if (value[0] == code) return 1;
-    return 0;
+// The class of each one-character value: 1 for the codes of `first`, 2 for those of
+// `second`, 0 for any other. A table, not a chain of tests, because which test
+// holds changes from record to record.
+struct CharacterClasses {
+    std::uint8_t of[256] = {};
+    std::uint8_t operator()(std::string_view value) const {
+        return value.size() == 1 ? of[static_cast<unsigned char>(value[0])] : 0;
+    }
+};
+constexpr CharacterClasses character_classes(std::string_view first, std::string_view second = "") {
+    CharacterClasses classes;
+    for (char c : first) classes.of[static_cast<unsigned char>(c)] = 1;
+    for (char c : second) classes.of[static_cast<unsigned char>(c)] = 2;
+    return classes;
 }
 
 // METHOD: 1 for "1", "2" or "5", 2 for "3" or "4", 3 for "6" or "7", 4 for "8" or
 // "9": the codes that no condition tells apart share a class. The 1 to 7 test reads
 // the field at its full width of one digit (check_numeric_range), the others exact
 // codes, so a value of another length has no class.
-std::uint8_t method_class(const Record& r) {
+constexpr CharacterClasses METHOD_CLASSES = [] {
+    CharacterClasses classes;
     constexpr std::uint8_t BY_DIGIT[10] = {0, 1, 1, 2, 2, 1, 3, 3, 4, 4};
-    const std::string_view v = r.value(METHOD);
-    return v.size() == 1 && v[0] >= '1' && v[0] <= '9' ? BY_DIGIT[v[0] - '0'] : 0;
-}
+    for (unsigned d = 0; d < 10; ++d) classes.of['0' + d] = BY_DIGIT[d];
+    return classes;
+}();
+std::uint8_t method_class(const Record& r) { return METHOD_CLASSES(r.value(METHOD)); }
 
 // EMPCIR: 1 "01", 2 "02", 3 "03", 4 "15", 5 a code that demands the X code.
 std::uint8_t empcir_class(const Record& r) {
+    constexpr std::uint8_t BY_CODE[20] = {0, 1, 2, 3, 0, 0, 0, 0, 0, 0, 5, 5, 5, 5, 5, 4, 5, 5, 0, 0};
     const std::string_view v = r.value(EMPCIR);
-    if (v.size() != 2) return 0;
-    if (v[0] == '0') return v[1] >= '1' && v[1] <= '3' ? static_cast<std::uint8_t>(v[1] - '0') : 0;
-    if (v[0] != '1') return 0;
-    switch (v[1]) {
-    case '0': case '1': case '2': case '3': case '4': case '6': case '7': return 5;
-    case '5': return 4;
-    default: return 0;
-    }
+    if (v.size() != 2 || (v[0] != '0' && v[0] != '1') || v[1] < '0' || v[1] > '9') return 0;
+    return BY_CODE[(v[0] - '0') * 10 + (v[1] - '0')];
 }
 
 // MODSTUDY: 1 "1" or "2", 2 "3".
-std::uint8_t modstudy_class(const Record& r) {
-    const std::string_view v = r.value(MODSTUDY);
-    return one_of(v, {'1', '2'}) ? 1 : one_of(v, {'3'}) ? 2 : 0;
-}
+constexpr CharacterClasses MODSTUDY_CLASSES = character_classes("12", "3");
+std::uint8_t modstudy_class(const Record& r) { return MODSTUDY_CLASSES(r.value(MODSTUDY)); }
 
 // TCHEMP: 1 "3", 2 "1", "2", "9" or "X".
-std::uint8_t tchemp_class(const Record& r) {
-    const std::string_view v = r.value(TCHEMP);
-    return one_of(v, {'3'}) ? 1 : one_of(v, {'1', '2', '9', 'X'}) ? 2 : 0;
-}
+constexpr CharacterClasses TCHEMP_CLASSES = character_classes("3", "129X");
+std::uint8_t tchemp_class(const Record& r) { return TCHEMP_CLASSES(r.value(TCHEMP)); }
 
 // 8826 is the code of Northern Ireland; otherwise a postcode there begins BT. The
 // prefix is read from the line as it stands, so a LOCEMP of one character never
@@ -59,9 +61,12 @@ std::uint8_t locemp_class(const Record& r) {
     return raw.size() >= 2 && raw[0] == 'B' && raw[1] == 'T' ? 1 : 0;
 }
 
-std::uint8_t qualreq_class(const Record& r) { return one_of(r.value(QUALREQ), {'4', '8'}); }
-std::uint8_t empcrse_class(const Record& r) { return one_of(r.value(EMPCRSE), {'0'}); }
-std::uint8_t prevemp_class(const Record& r) { return one_of(r.value(PREVEMP), {'4'}); }
+constexpr CharacterClasses QUALREQ_CLASSES = character_classes("48");
+constexpr CharacterClasses EMPCRSE_CLASSES = character_classes("0");
+constexpr CharacterClasses PREVEMP_CLASSES = character_classes("4");
+std::uint8_t qualreq_class(const Record& r) { return QUALREQ_CLASSES(r.value(QUALREQ)); }
+std::uint8_t empcrse_class(const Record& r) { return EMPCRSE_CLASSES(r.value(EMPCRSE)); }
+std::uint8_t prevemp_class(const Record& r) { return PREVEMP_CLASSES(r.value(PREVEMP)); }
 
 constexpr std::uint64_t M_1 = METHOD_1_7 | METHOD_1_2_5 | METHOD_1_2_5_7;
 constexpr std::uint64_t M_3 = METHOD_1_7 | METHOD_3_4 | METHOD_3_4_8_9;

@@ -122,6 +122,11 @@ TEST_F(ValueChecks, PostcodeLooksAtTheFirstEightCharactersOnly) {
         {"A1 2BC   ", 1},     // cut to "A1 2BC  "
         {"AB1 2CD      ", 1}, // cut to "AB1 2CD "
         {"A1 2BC D", 0},
+        {"A1\t2BC", 1},       // any white space separates, and may follow
+        {"A1 2BC\t\v", 1},
+        {"A1 22C", 0},        // a digit, then two letters
+        {"A1 2B1", 0},
+        {"A1 X2C", 0},
         {" 2CD", 0},
         {"", 0},
     };
