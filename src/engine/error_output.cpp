@@ -47,6 +47,23 @@ static_assert([] {
     return true;
 }(), "every field's number and name fit their columns");
 
+// "%06u %04u " of a rule of the collection, made at its first line; nullptr for a
+// rule outside it, or a severity too wide for the column, which are made each time.
+const char* rule_part(LineStartCache& cache, const ReportedOutcome& o) {
+    using namespace line_piece;
+    if (o.rule < FIRST_RULE_NUMBER || o.rule > LAST_RULE_NUMBER || o.severity > 9999) return nullptr;
+    LineStartCache::RulePart& part = cache.rules[o.rule - FIRST_RULE_NUMBER];
+    if (!part.made || part.severity != o.severity) {
+        char* q = number(part.text, o.rule, 6);
+        *q++ = ' ';
+        q = number(q, o.severity, 4);
+        *q++ = ' ';
+        part.severity = o.severity;
+        part.made = true;
+    }
+    return part.text;
+}
+
 // "%08lu %-16s %03u %-8s %06u %04u ": what every person's line and the warnings
 // and errors files begin with. The record's part is made at its first line.
 void put_line_start(ErrorOutput& eo, LineBuilder& line, const ReportedOutcome& o) {
@@ -80,18 +97,8 @@ void put_line_start(ErrorOutput& eo, LineBuilder& line, const ReportedOutcome& o
         *p++ = ' ';
     }
     p = text(p, std::string_view(FIELD_PARTS[o.field_index].data(), FIELD_PART));
-    const bool in_collection = o.rule >= FIRST_RULE_NUMBER && o.rule <= LAST_RULE_NUMBER && o.severity <= 9999;
-    if (in_collection) {
-        LineStartCache::RulePart& part = cache.rules[o.rule - FIRST_RULE_NUMBER];
-        if (!part.made || part.severity != o.severity) {
-            char* q = number(part.text, o.rule, 6);
-            *q++ = ' ';
-            q = number(q, o.severity, 4);
-            *q++ = ' ';
-            part.severity = o.severity;
-            part.made = true;
-        }
-        p = text(p, std::string_view(part.text, sizeof part.text));
+    if (const char* part = rule_part(cache, o)) {
+        p = text(p, std::string_view(part, sizeof LineStartCache::RulePart::text));
     } else {
         p = number(p, o.rule, 6);
         *p++ = ' ';
@@ -183,9 +190,36 @@ void write_comma_text_line(OutputFile& out, const ReportedOutcome& o) {
 
 // "%011lu%011lu%-16s%03u%-8s%06u%04u%-40s\n"
 void write_automated_stream_line(ErrorOutput& eo, OutputFile& out, const ReportedOutcome& o) {
+    using namespace line_piece;
+    const char* rule = rule_part(eo.line_start, o);
     LineBuilder line(out);
-    line.number(eo.settings.batch_number, 11).number(o.line, 11).left(o.key, 16).number(number_of(o), 3);
-    line.left(name_of(o), 8).number(o.rule, 6).number(o.severity, 4).left(o.value, 40).end_line();
+    if (rule == nullptr || o.key.size() > 16) {
+        line.number(eo.settings.batch_number, 11).number(o.line, 11).left(o.key, 16).number(number_of(o), 3);
+        line.left(name_of(o), 8).number(o.rule, 6).number(o.severity, 4).left(o.value, 40).end_line();
+        return;
+    }
+    StreamStartCache& cache = eo.stream_start;
+    if (cache.line != o.line || cache.key != o.key.data() || cache.key_length != o.key.size()) {
+        char* q = number(cache.record, eo.settings.batch_number, 11);
+        q = number(q, o.line, 11);
+        q = left(q, o.key, 16);
+        cache.line = o.line;
+        cache.key = o.key.data();
+        cache.key_length = o.key.size();
+        cache.record_length = static_cast<std::size_t>(q - cache.record);
+    }
+    // The record's part, the field's number and name and the rule's number and
+    // severity from their parts made for the person's lines, less the spaces.
+    char* p = line.cursor(sizeof cache.record + FIELD_PART + sizeof LineStartCache::RulePart::text + 40 + o.value.size());
+    std::memcpy(p, cache.record, sizeof cache.record);
+    p += cache.record_length;
+    const char* field = FIELD_PARTS[o.field_index].data();
+    std::memcpy(p, field, 3);
+    std::memcpy(p + 3, field + 4, 8);
+    std::memcpy(p + 11, rule, 6);
+    std::memcpy(p + 17, rule + 7, 4);
+    p = left(p + 21, o.value, 40);
+    line.done(p).end_line();
 }
 
 // ---- Which line an outcome gets.

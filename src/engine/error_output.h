@@ -53,12 +53,23 @@ struct LineStartCache {
     std::array<RulePart, RULE_NUMBER_SPAN> rules{};
 };
 
+// Automated mode's error stream line begins "%011lu%011lu%-16s": the batch, the
+// record and its key, the same for every line of the record.
+struct StreamStartCache {
+    std::uint32_t line = 0;      // the record whose part is kept, 0 for none
+    const char* key = nullptr;
+    std::size_t key_length = 0;
+    char record[64] = {};
+    std::size_t record_length = 0;
+};
+
 struct ErrorOutput {
     const Settings& settings;
     ReferenceData& refs;
     Outputs& out;
     bool warning_note_written = false;
     LineStartCache line_start{};
+    StreamStartCache stream_start{};
 };
 
 void write_column_header(ErrorOutput& eo);

@@ -143,7 +143,7 @@ void ShortTexts::load(const Settings& settings) {
             check_read();
             break;
         }
-        entries_[i] = {rule, static_cast<long>(texts_start + TEXT_BYTES * i), false, {}};
+        entries_[i] = {rule, static_cast<long>(texts_start + TEXT_BYTES * i), false, 0, {}};
         if (in_collection(rule) && first_entry_[rule - FIRST_RULE_NUMBER] == 0)
             first_entry_[rule - FIRST_RULE_NUMBER] = i + 1;
     }
@@ -185,9 +185,10 @@ std::string_view ShortTexts::text(std::uint32_t rule, const Settings& settings) 
         if (std::fseek(file_, entry->offset, SEEK_SET) == 0) got = read_bytes(entry->text, TEXT_BYTES);
         if (got < TEXT_BYTES) check_read();
         entry->text[got] = '\0';
+        entry->length = static_cast<std::uint8_t>(std::strlen(entry->text));
         entry->read = true;
     }
-    return entry->text;
+    return {entry->text, entry->length};
 }
 
 // Each line's number is read as the rule it describes; the first line of a number

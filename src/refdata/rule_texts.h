@@ -46,6 +46,7 @@ private:
         std::uint32_t rule;
         long offset;
         bool read;
+        std::uint8_t length;  // of the text, once read
         char text[TEXT_BYTES + 1];
     };
     Entry* find(std::uint32_t rule);
