@@ -46,12 +46,6 @@ bool matches(std::string_view pattern, std::string_view value) {
     return true;
 }
 
-bool all_digits(std::string_view text) {
-    for (char c : text)
-        if (!is_digit(c)) return false;
-    return true;
-}
-
 // The digits' number, held at limit + 1 once it passes limit so that no length of
 // digits can wrap round into range.
 std::uint64_t digits_value(std::string_view digits, std::uint64_t limit) {
@@ -80,15 +74,6 @@ bool inward_part_ok(std::string_view inward) {
     for (std::size_t i = 4; i < inward.size(); ++i)
         if (!is_space(inward[i])) return false;
     return true;
-}
-
-std::uint32_t lrnid_check_digit(std::string_view first_twelve) {
-    constexpr std::uint32_t WEIGHTS[12] = {1, 3, 7, 9, 1, 3, 7, 9, 1, 3, 7, 9};
-    std::uint32_t sum = 0;
-    for (std::size_t i = 0; i < 12; ++i)
-        if (is_digit(first_twelve[i])) sum += WEIGHTS[i] * digit_value(first_twelve[i]);
-    std::uint32_t r = sum % 10;
-    return r == 0 ? 0 : 10 - r;
 }
 
 constexpr std::string_view DATE_PATTERNS[] = {
@@ -141,10 +126,15 @@ int match_pattern(std::string_view pattern, std::string_view value) {
 
 // A value of another length than the field's width never passes, however its
 // digits read.
+// The digits are checked and summed in one pass; past `high` the number is no longer
+// made, so that no length of digits can wrap round into range.
 int check_numeric_range(std::string_view value, std::uint32_t width, std::uint32_t low, std::uint32_t high) {
     if (value.size() != width || value.empty()) return 0;
-    if (!all_digits(value)) return 0;
-    std::uint64_t n = digits_value(value, high);
+    std::uint64_t n = 0;
+    for (char c : value) {
+        if (!is_digit(c)) return 0;
+        if (n <= high) n = n * 10 + digit_value(c);
+    }
     return n >= low && n <= high ? 1 : 0;
 }
 
@@ -164,11 +154,22 @@ int check_postcode(std::string_view raw, const CodeSet& postcodes) {
     return postcodes.contains(raw.substr(0, k)) ? 1 : 0;
 }
 
+// A value of another length fails whatever it holds, so the length is tested first;
+// then one pass checks each character and sums the first twelve digits.
 int check_lrnid_digit(std::string_view raw, std::uint32_t width) {
-    for (std::size_t i = 0; i < raw.size(); ++i)
-        if (!is_digit(raw[i]) && !(i < 2 && raw[i] == 'X')) return 0;
     if (raw.size() != width || raw.size() < 13) return 0;
-    return digit_value(raw[12]) == lrnid_check_digit(raw) ? 1 : 0;
+    constexpr std::uint32_t WEIGHTS[12] = {1, 3, 7, 9, 1, 3, 7, 9, 1, 3, 7, 9};
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (!is_digit(c)) {
+            if (i < 2 && c == 'X') continue;
+            return 0;
+        }
+        if (i < 12) sum += WEIGHTS[i] * digit_value(c);
+    }
+    const std::uint32_t r = sum % 10;
+    return digit_value(raw[12]) == (r == 0 ? 0 : 10 - r) ? 1 : 0;
 }
 
 int parse_date(std::string_view value, Date* date) {

@@ -62,13 +62,18 @@ std::uint64_t bytes_equal(std::uint64_t word, char c) {
 // A byte of 0x80 or more, or one below 0x20, leaves its high bit set.
 std::uint64_t illegal_bytes(std::uint64_t word) { return word | ((word - 0x20 * ONES) & ~word); }
 
-// The word less its spaces, for the checksum.
-std::uint64_t without_spaces(std::uint64_t word) { return word & ~((bytes_equal(word, ' ') >> 7) * 0xFF); }
-
 unsigned char fold_bytes(std::uint64_t word) {
     unsigned char sum = 0;
     for (unsigned shift = 0; shift < 64; shift += 8) sum ^= static_cast<unsigned char>(word >> shift);
     return sum;
+}
+
+// The checksum leaves out the spaces. The XOR of every byte holds one space for each
+// space there was, so an odd number of them is taken out again at the end: `spaces`
+// is the XOR of each word's space marks, whose count has the parity of them all.
+unsigned char without_spaces(std::uint64_t all, std::uint64_t spaces) {
+    const auto count = static_cast<unsigned>(((spaces >> 7) * ONES) >> 56);
+    return static_cast<unsigned char>(fold_bytes(all) ^ ((count & 1) != 0 ? ' ' : 0));
 }
 
 // The file checksum of a line without illegal characters, eight bytes at a time:
@@ -76,15 +81,16 @@ unsigned char fold_bytes(std::uint64_t word) {
 // space taken out is the XOR of its non-blank ones. False when the line has an
 // illegal character; the caller then takes the slow road.
 bool checksum_of_legal_line(const char* text, std::size_t length, unsigned char& checksum) {
-    std::uint64_t all = 0, illegal = 0;
+    std::uint64_t all = 0, spaces = 0, illegal = 0;
     std::size_t i = 0;
     for (; i + 8 <= length; i += 8) {
         const std::uint64_t w = load_word(text + i);
         illegal |= illegal_bytes(w);
-        all ^= without_spaces(w);
+        all ^= w;
+        spaces ^= bytes_equal(w, ' ');
     }
     if ((illegal & HIGH_BITS) != 0) return false;
-    unsigned char sum = fold_bytes(all);
+    unsigned char sum = without_spaces(all, spaces);
     for (; i < length; ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (is_illegal(c)) return false;
@@ -105,13 +111,14 @@ bool prepare_plain_csv(const char* text, std::size_t length, FieldSpan* columns,
     // commas without counting them against it.
     std::uint16_t starts[FIELD_COUNT + 1];
     starts[0] = 0;
-    std::uint64_t all = 0, refused = 0;
+    std::uint64_t all = 0, spaces = 0, refused = 0;
     unsigned count = 1;
     std::size_t i = 0;
     for (; i + 8 <= length; i += 8) {
         const std::uint64_t w = load_word(text + i);
         refused |= illegal_bytes(w) | bytes_equal(w, '"');
-        all ^= without_spaces(w);
+        all ^= w;
+        spaces ^= bytes_equal(w, ' ');
         std::uint64_t commas = bytes_equal(w, ',');
         if (count + 8 < FIELD_COUNT) {
             for (; commas != 0; commas &= commas - 1)
@@ -122,7 +129,7 @@ bool prepare_plain_csv(const char* text, std::size_t length, FieldSpan* columns,
         }
     }
     if ((refused & HIGH_BITS) != 0) return false;
-    unsigned char sum = fold_bytes(all);
+    unsigned char sum = without_spaces(all, spaces);
     for (; i < length; ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (is_illegal(c) || c == '"') return false;
