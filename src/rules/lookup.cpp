@@ -144,7 +144,7 @@ void RuleLookup::build_table(unsigned field_index, std::vector<std::uint32_t>& f
     fields_[field_index].first_chain = static_cast<std::uint16_t>(chain_starts_.size());
     for (unsigned own = 0; own < OWN_STATES; ++own)
         for (unsigned c = 0; c < field.combinations; ++c)
-            entries_[first + own * field.combinations + c] = chain_of(field_index, combination_facts(group, c, own));
+            entries_[first + c * OWN_STATES + own] = chain_of(field_index, combination_facts(group, c, own));
 }
 
 // The field's chain of the rules whose facts hold, up to the first without a test, as
@@ -183,7 +183,7 @@ void RuleLookup::note_own_read(unsigned field_index) {
         for (unsigned own = 0; own < OWN_STATES; ++own) {
             if ((own & OWN_BLANK) || (own & fact)) continue;
             for (unsigned c = 0; c < field.combinations; ++c) {
-                if (field.table[own * field.combinations + c] != field.table[(own | fact) * field.combinations + c])
+                if (field.table[c * OWN_STATES + own] != field.table[c * OWN_STATES + (own | fact)])
                     field.own_read |= static_cast<std::uint8_t>(fact);
             }
         }

@@ -57,7 +57,9 @@ private:
     // What the lookup reads for every field of every record, together.
     // 48 bytes, each entry read for every field of every record.
     struct FieldLookup {
-        const std::uint8_t* table = nullptr;  // OWN_STATES x combinations chains, or NO_RULE
+        // By combination, then own facts: the chain, or NO_RULE. The own facts come
+        // last because they are known last, from the value.
+        const std::uint8_t* table = nullptr;
         const std::uint8_t* own_of_character = nullptr;  // the own facts of each one-character value
         const CodeSet* list = nullptr;        // the field's valid entries
         std::uint64_t x_key = 0;              // its X code packed, when 2 to 8 characters
@@ -118,7 +120,7 @@ Outcome RuleLookup::first_broken(unsigned field_index, std::string_view value, c
     const unsigned own = value.size() == 1 ? field.own_of_character[static_cast<unsigned char>(value[0])]
                          : value.empty()   ? field.own_blank
                                            : own_of_longer(field, value, field.own_read);
-    const std::uint8_t chain = field.table[own * field.combinations + state.combination[field.group]];
+    const std::uint8_t chain = field.table[state.combination[field.group] * OWN_STATES + own];
     if (chain == NO_RULE) return {};
     const std::uint8_t* k = chains_.data() + chain_starts_[field.first_chain + chain];
     const Rule& rule = rules_[field.first_rule + *k];
