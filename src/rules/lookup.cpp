@@ -1,6 +1,7 @@
 #include "rules/lookup.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 #include "rules/rule_sets.h"
@@ -111,6 +112,26 @@ void RuleLookup::build(const Settings& settings, const ReferenceData& refs) {
     for (unsigned index = 0; index < FIELD_COUNT; ++index) build_table(index, first_entries);
     if (groups_.size() > RecordState::MAX_GROUPS || families_.size() > RecordState::MAX_FAMILIES)
         throw std::logic_error("more kinds of field than the record state holds");
+    // Each group's combination is its codes' classes in mixed radix, the last code
+    // varying fastest, then its family's class.
+    by_class_ = {};
+    by_family_ = {};
+    for (std::size_t k = 0; k < groups_.size(); ++k) {
+        const Group& group = groups_[k];
+        unsigned worth = 1;
+        if (group.family >= 0) {
+            for (unsigned c = 0; c < FAMILY_CLASSES; ++c)
+                by_family_[static_cast<unsigned>(group.family)][c][k] = static_cast<std::uint16_t>(c);
+            worth = FAMILY_CLASSES;
+        }
+        for (unsigned i = group.count; i-- > 0;) {
+            const unsigned code = group.codes[i];
+            for (unsigned c = 0; c < governing[code].classes; ++c)
+                by_class_[code][c][k] = static_cast<std::uint16_t>(c * worth);
+            worth *= governing[code].classes;
+        }
+        if (worth > 0xFFFF) throw std::logic_error("more combinations than a record state can number");
+    }
     // The tables are laid end to end; their places are known once all are built.
     for (unsigned index = 0; index < FIELD_COUNT; ++index) {
         fields_[index].table = entries_.data() + first_entries[index];
@@ -193,22 +214,23 @@ RecordState RuleLookup::classify(const Record& record) const {
     RecordState state;
     std::uint8_t classes[GOVERNING_COUNT];
     state.facts = record_classes(record, classes);
+    // Whole rows added four groups at a time, as words: no group's sum passes 0xFFFF,
+    // so no addition carries from one group into the next.
+    std::uint64_t sum[RecordState::MAX_GROUPS / 4] = {};
+    static_assert(sizeof sum == sizeof(Combinations));
+    auto add = [&sum](const Combinations& row) {
+        std::uint64_t words[std::size(sum)];
+        std::memcpy(words, row.data(), sizeof words);
+        for (std::size_t i = 0; i < std::size(sum); ++i) sum[i] += words[i];
+    };
+    for (unsigned g = 0; g < GOVERNING_COUNT; ++g) add(by_class_[g][classes[g]]);
     for (std::size_t k = 0; k < families_.size(); ++k) {
         std::uint8_t x = 0;
         for (unsigned member : families_[k]) x += same_text(record.value(member), "X") ? 1 : 0;
         state.family_x[k] = x;
+        add(by_family_[k][family_class(x)]);
     }
-    for (std::size_t k = 0; k < groups_.size(); ++k) {
-        const Group& group = groups_[k];
-        unsigned combination = 0;
-        for (unsigned i = 0; i < group.count; ++i) {
-            const unsigned code = group.codes[i];
-            combination = combination * governing[code].classes + classes[code];
-        }
-        if (group.family >= 0)
-            combination = combination * FAMILY_CLASSES + family_class(state.family_x[static_cast<unsigned>(group.family)]);
-        state.combination[k] = static_cast<std::uint16_t>(combination);
-    }
+    std::memcpy(state.combination.data(), sum, sizeof sum);
     return state;
 }
 

@@ -92,6 +92,12 @@ private:
     std::vector<Rule> rules_;
     std::array<FieldLookup, FIELD_COUNT> fields_{};
     std::vector<Group> groups_;
+    // What each governing code's class, and each family's class, adds to every group's
+    // combination: a record's combinations are the sum of its classes' rows.
+    using Combinations = std::array<std::uint16_t, RecordState::MAX_GROUPS>;
+    static constexpr unsigned MAX_CLASSES = std::size(Governing{}.facts);
+    std::array<std::array<Combinations, MAX_CLASSES>, GOVERNING_COUNT> by_class_{};
+    std::array<std::array<Combinations, FAMILY_CLASSES>, RecordState::MAX_FAMILIES> by_family_{};
     std::vector<std::vector<unsigned>> families_;  // field indices of each family
     std::vector<std::uint8_t> entries_;            // chain within the field, or NO_RULE
     // Each chain: rule indices within the field, ended by NO_RULE, where none is broken.
