@@ -73,12 +73,12 @@ SAMPLE_RULE_ROWS = _sample_rule_rows()
 
 
 class Kit:
-    def __init__(self, spec, number):
-        self.spec = spec
+    def __init__(self, directories, number):
+        self.directories = directories
         self.name = 'kit%d' % number
         self.files = {}
         for name in KIT_FILES:
-            for directory in spec.split(os.pathsep):
+            for directory in directories.split(os.pathsep):
                 path = os.path.join(directory, name)
                 if os.path.isfile(path):
                     with open(path, 'rb') as f:
@@ -917,11 +917,11 @@ def main():
         shutil.rmtree(d, ignore_errors=True)
         os.makedirs(d)
 
-    kits = [Kit(spec, n + 1) for n, spec in enumerate(args.kit)]
+    kits = [Kit(directories, n + 1) for n, directories in enumerate(args.kit)]
     data_by_kit = {}
     for kit in kits:
         if kit.missing:
-            print('warning: %s (%s) lacks %s' % (kit.name, kit.spec, ', '.join(kit.missing)))
+            print('warning: %s (%s) lacks %s' % (kit.name, kit.directories, ', '.join(kit.missing)))
         files = make_data_files(kit, args.quick)
         data_by_kit[kit.name] = files
         os.makedirs(os.path.join(data_dir, kit.name))
@@ -935,7 +935,7 @@ def main():
         c = counts[kit.name]
         print('%s = %s: %d data files (%s); %d cases: %d output forms x data files, %d path switch sets x data '
               'files, %d output form x warning level x error limit on %d files, %d once'
-              % (kit.name, kit.spec, len(data_by_kit[kit.name]),
+              % (kit.name, kit.directories, len(data_by_kit[kit.name]),
                  ', '.join('%d %s' % (sum(f.layout == lay for f in data_by_kit[kit.name]), lay)
                            for lay in ('csv', 'fixed', 'tab')),
                  sum(c.values()), c.get('forms', 0), c.get('paths', 0), c.get('cross', 0),
@@ -979,7 +979,7 @@ def main():
     with open(os.path.join(work, 'coverage.txt'), 'w') as out:
         for kit in kits:
             out.write('%s (%s)\nrules reported by the old build: %s\ndata structure errors met:\n%s\n\n'
-                      % (kit.name, kit.spec, ' '.join(map(str, sorted(tally.rules.get(kit.name, ())))),
+                      % (kit.name, kit.directories, ' '.join(map(str, sorted(tally.rules.get(kit.name, ())))),
                          ''.join('    %s\n' % k for k in sorted(tally.structure.get(kit.name, ())))))
     report = os.path.join(work, 'differences.txt')
     tally.differing.sort()
