@@ -160,9 +160,7 @@ void LineBuilder::spill(std::size_t n) {
     end_ = p_ + room;
 }
 
-LineBuilder& LineBuilder::translated(std::string_view t) {
-    // Most texts have no line end to translate.
-    if (t.empty() || std::memchr(t.data(), '\n', t.size()) == nullptr) return text(t);
+LineBuilder& LineBuilder::translated_lines(std::string_view t) {
     std::size_t start = 0;
     for (std::size_t i = 0; i < t.size(); ++i) {
         if (t[i] != '\n') continue;

@@ -254,8 +254,11 @@ public:
         p_ = cursor;
         return *this;
     }
-    // "%s" of a text whose line ends become the file's own.
-    LineBuilder& translated(std::string_view t);
+    // "%s" of a text whose line ends become the file's own. Most texts have none.
+    LineBuilder& translated(std::string_view t) {
+        if (t.empty() || std::memchr(t.data(), '\n', t.size()) == nullptr) return text(t);
+        return translated_lines(t);
+    }
     // The file's line end.
     LineBuilder& end_line() {
         return out_.crlf() ? text("\r\n") : character('\n');
@@ -268,6 +271,7 @@ private:
     }
     // Keeps what is built and takes fresh room, for a line longer than ROOM.
     void spill(std::size_t n);
+    LineBuilder& translated_lines(std::string_view t);
 
     OutputFile& out_;
     char* p_;

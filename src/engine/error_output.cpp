@@ -69,26 +69,21 @@ const char* rule_part(LineStartCache& cache, const ReportedOutcome& o) {
 void put_line_start(ErrorOutput& eo, LineBuilder& line, const ReportedOutcome& o) {
     using namespace line_piece;
     LineStartCache& cache = eo.line_start;
-    if (cache.line != o.line || cache.key != o.key.data() || cache.key_length != o.key.size() ||
-        o.key.size() > 16) {
-        char* p = cache.record;
-        if (o.key.size() <= 16) {
-            p = number(p, o.line, 8);
-            *p++ = ' ';
-            p = left(p, o.key, 16);
-            *p++ = ' ';
-            cache.line = o.line;
-            cache.key = o.key.data();
-            cache.key_length = o.key.size();
-            cache.record_length = static_cast<std::size_t>(p - cache.record);
-        }
+    RecordPart& record = cache.record;
+    const bool kept = o.key.size() <= 16;  // a longer key would not fit the kept part
+    if (kept && !record.is_of(o.line, o.key)) {
+        char* q = number(record.text, o.line, 8);
+        *q++ = ' ';
+        q = left(q, o.key, 16);
+        *q++ = ' ';
+        record.made(o.line, o.key, q);
     }
-    char* p = line.cursor(sizeof cache.record + 2 * NUMBER_ROOM + FIELD_PART + o.key.size() + 4);
-    if (o.key.size() <= 16) {
+    char* p = line.cursor(sizeof record.text + 2 * NUMBER_ROOM + FIELD_PART + o.key.size() + 4);
+    if (kept) {
         // The whole of the kept part is copied, in one fixed-size move, and the cursor
         // goes past its length: the room asked for covers it.
-        std::memcpy(p, cache.record, sizeof cache.record);
-        p += cache.record_length;
+        std::memcpy(p, record.text, sizeof record.text);
+        p += record.length;
     } else {
         // A key longer than its column: never from LRNID at its width, but written all the same.
         p = number(p, o.line, 8);
@@ -121,8 +116,7 @@ void put_fillers_and_end(LineBuilder& line, const OutputFile& out) { line.text(f
 void write_default_line(ErrorOutput& eo, OutputFile& out, const ReportedOutcome& o) {
     LineBuilder line(out);
     put_line_start(eo, line, o);
-    // Without -x the short text is empty.
-    if (eo.settings.explain) line.translated(eo.refs.short_texts.text(o.rule, eo.settings));
+    line.translated(eo.refs.short_texts.text(o.rule, eo.settings));
     // The rest in one piece: the value, its brackets, the fillers and the line end.
     const std::string_view end = fillers_and_end(out);
     char* p = line.cursor(o.value.size() + 3 + end.size());
@@ -198,21 +192,18 @@ void write_automated_stream_line(ErrorOutput& eo, OutputFile& out, const Reporte
         line.left(name_of(o), 8).number(o.rule, 6).number(o.severity, 4).left(o.value, 40).end_line();
         return;
     }
-    StreamStartCache& cache = eo.stream_start;
-    if (cache.line != o.line || cache.key != o.key.data() || cache.key_length != o.key.size()) {
-        char* q = number(cache.record, eo.settings.batch_number, 11);
+    RecordPart& record = eo.stream_record;
+    if (!record.is_of(o.line, o.key)) {
+        char* q = number(record.text, eo.settings.batch_number, 11);
         q = number(q, o.line, 11);
         q = left(q, o.key, 16);
-        cache.line = o.line;
-        cache.key = o.key.data();
-        cache.key_length = o.key.size();
-        cache.record_length = static_cast<std::size_t>(q - cache.record);
+        record.made(o.line, o.key, q);
     }
     // The record's part, the field's number and name and the rule's number and
     // severity from their parts made for the person's lines, less the spaces.
-    char* p = line.cursor(sizeof cache.record + FIELD_PART + sizeof LineStartCache::RulePart::text + 40 + o.value.size());
-    std::memcpy(p, cache.record, sizeof cache.record);
-    p += cache.record_length;
+    char* p = line.cursor(sizeof record.text + FIELD_PART + sizeof LineStartCache::RulePart::text + 40 + o.value.size());
+    std::memcpy(p, record.text, sizeof record.text);
+    p += record.length;
     const char* field = FIELD_PARTS[o.field_index].data();
     std::memcpy(p, field, 3);
     std::memcpy(p + 3, field + 4, 8);

@@ -34,15 +34,31 @@ struct ReportedOutcome {
 
 // What the error writers read and keep: the mode, the texts, the files, and whether
 // the warnings file's note has been written.
-// The start of a line, "%08lu %-16s %03u %-8s %06u %04u ", is the same for every
-// line of a record up to the field, and the same for every line of a rule after
-// it: the record's part is kept while its lines are written.
-struct LineStartCache {
-    std::uint32_t line = 0;      // the record whose part is kept, 0 for none
+// A record's part of the start of its lines, made at its first line and kept while
+// its lines are written: the record is known by its line number and where its key is.
+struct RecordPart {
+    std::uint32_t line = 0;      // 0 for none
     const char* key = nullptr;
     std::size_t key_length = 0;
-    char record[40] = {};        // "%08lu %-16s "
-    std::size_t record_length = 0;
+    char text[64] = {};
+    std::size_t length = 0;
+
+    bool is_of(std::uint32_t of_line, std::string_view of_key) const {
+        return line == of_line && key == of_key.data() && key_length == of_key.size();
+    }
+    void made(std::uint32_t of_line, std::string_view of_key, const char* end) {
+        line = of_line;
+        key = of_key.data();
+        key_length = of_key.size();
+        length = static_cast<std::size_t>(end - text);
+    }
+};
+
+// The start of a line, "%08lu %-16s %03u %-8s %06u %04u ", is the same for every
+// line of a record up to the field, and the same for every line of a rule after
+// it.
+struct LineStartCache {
+    RecordPart record;           // "%08lu %-16s "
     // "%06u %04u " of each rule of the collection, made at its first line, with the
     // severity it was made for.
     struct RulePart {
@@ -53,23 +69,13 @@ struct LineStartCache {
     std::array<RulePart, RULE_NUMBER_SPAN> rules{};
 };
 
-// Automated mode's error stream line begins "%011lu%011lu%-16s": the batch, the
-// record and its key, the same for every line of the record.
-struct StreamStartCache {
-    std::uint32_t line = 0;      // the record whose part is kept, 0 for none
-    const char* key = nullptr;
-    std::size_t key_length = 0;
-    char record[64] = {};
-    std::size_t record_length = 0;
-};
-
 struct ErrorOutput {
     const Settings& settings;
     ReferenceData& refs;
     Outputs& out;
     bool warning_note_written = false;
     LineStartCache line_start{};
-    StreamStartCache stream_start{};
+    RecordPart stream_record{};  // automated mode's error stream: "%011lu%011lu%-16s"
 };
 
 void write_column_header(ErrorOutput& eo);

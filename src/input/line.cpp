@@ -120,12 +120,14 @@ bool prepare_plain_csv(const char* text, std::size_t length, FieldSpan* columns,
         all ^= w;
         spaces ^= bytes_equal(w, ' ');
         std::uint64_t commas = bytes_equal(w, ',');
+        auto note_lowest = [&] {
+            starts[count++] = static_cast<std::uint16_t>(i + static_cast<unsigned>(std::countr_zero(commas)) / 8 + 1);
+            commas &= commas - 1;
+        };
         if (count + 8 < FIELD_COUNT) {
-            for (; commas != 0; commas &= commas - 1)
-                starts[count++] = static_cast<std::uint16_t>(i + static_cast<unsigned>(std::countr_zero(commas)) / 8 + 1);
+            while (commas != 0) note_lowest();
         } else {
-            for (; commas != 0 && count < FIELD_COUNT; commas &= commas - 1)
-                starts[count++] = static_cast<std::uint16_t>(i + static_cast<unsigned>(std::countr_zero(commas)) / 8 + 1);
+            while (commas != 0 && count < FIELD_COUNT) note_lowest();
         }
     }
     if ((refused & HIGH_BITS) != 0) return false;

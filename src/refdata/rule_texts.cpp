@@ -172,8 +172,7 @@ ShortTexts::Entry* ShortTexts::find(std::uint32_t rule) {
     return nullptr;
 }
 
-std::string_view ShortTexts::text(std::uint32_t rule, const Settings& settings) {
-    if (!settings.explain) return "";
+std::string_view ShortTexts::explained(std::uint32_t rule, const Settings& settings) {
     Entry* entry = find(rule);
     if (entry == nullptr) {
         if (settings.automated) return "";

@@ -38,7 +38,9 @@ public:
     // The rule's text, read from the file the first time it is asked for: "" unless
     // the explanation setting is on; a fallback naming the rule when the file has no
     // text for it (outside automated mode).
-    std::string_view text(std::uint32_t rule, const Settings& settings);
+    std::string_view text(std::uint32_t rule, const Settings& settings) {
+        return settings.explain ? explained(rule, settings) : std::string_view("");
+    }
 
 private:
     static constexpr std::size_t TEXT_BYTES = 32;
@@ -50,6 +52,7 @@ private:
         char text[TEXT_BYTES + 1];
     };
     Entry* find(std::uint32_t rule);
+    std::string_view explained(std::uint32_t rule, const Settings& settings);
     std::size_t read_bytes(void* into, std::size_t n);
     bool read_big_endian(std::uint32_t& value);
     void check_read() const;

@@ -225,9 +225,8 @@ RecordState RuleLookup::classify(const Record& record) const {
     };
     for (unsigned g = 0; g < GOVERNING_COUNT; ++g) add(by_class_[g][classes[g]]);
     for (std::size_t k = 0; k < families_.size(); ++k) {
-        std::uint8_t x = 0;
+        unsigned x = 0;
         for (unsigned member : families_[k]) x += same_text(record.value(member), "X") ? 1 : 0;
-        state.family_x[k] = x;
         add(by_family_[k][family_class(x)]);
     }
     std::memcpy(state.combination.data(), sum, sizeof sum);

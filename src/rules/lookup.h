@@ -25,8 +25,7 @@ struct RecordState {
     static constexpr unsigned MAX_GROUPS = 24;    // distinct sets of what fields read
     static constexpr unsigned MAX_FAMILIES = 8;
     std::uint64_t facts = 0;
-    std::array<std::uint16_t, MAX_GROUPS> combination{};  // each set's classes as one index
-    std::array<std::uint8_t, MAX_FAMILIES> family_x{};    // members holding "X"
+    std::array<std::uint16_t, MAX_GROUPS> combination{};  // each set's classes, and its family's, as one index
 };
 
 class RuleLookup {
@@ -54,8 +53,7 @@ private:
     // A family's count of members holding X, classed: none, one, more.
     static constexpr unsigned FAMILY_CLASSES = 3;
 
-    // What the lookup reads for every field of every record, together.
-    // 48 bytes, each entry read for every field of every record.
+    // What the lookup reads for every field of every record, together: 48 bytes.
     struct FieldLookup {
         // By combination, then own facts: the chain, or NO_RULE. The own facts come
         // last because they are known last, from the value.
@@ -82,7 +80,7 @@ private:
 
     std::uint64_t combination_facts(const Group& group, unsigned combination, unsigned own) const;
     void build_table(unsigned field_index, std::vector<std::uint32_t>& first_entries);
-    static unsigned own_of_longer(const FieldLookup& field, std::string_view value, unsigned read);
+    static unsigned own_of_longer(const FieldLookup& field, std::string_view value);
     void note_own_read(unsigned field_index);
     std::uint8_t chain_of(unsigned field_index, std::uint64_t facts);
     // Where the chain begins with a rule with a test of the value's shape.
@@ -109,9 +107,10 @@ private:
     const ReferenceData* refs_ = nullptr;
 };
 
-// The X code and listed of a value of two characters or more, those of `read` only:
-// a fact that no entry of the field's table depends on is not worth its lookup.
-inline unsigned RuleLookup::own_of_longer(const FieldLookup& field, std::string_view v, unsigned read) {
+// The X code and listed of a value of two characters or more, those the field's table
+// reads only: a fact that no entry depends on is not worth its lookup.
+inline unsigned RuleLookup::own_of_longer(const FieldLookup& field, std::string_view v) {
+    const unsigned read = field.own_read;
     unsigned own = 0;
     if ((read & OWN_X) && v.size() == field.x_length && CodeSet::packed(v.data(), v.size()) == field.x_key)
         own |= OWN_X;
@@ -125,7 +124,7 @@ Outcome RuleLookup::first_broken(unsigned field_index, std::string_view value, c
     const FieldLookup& field = fields_[field_index];
     const unsigned own = value.size() == 1 ? field.own_of_character[static_cast<unsigned char>(value[0])]
                          : value.empty()   ? field.own_blank
-                                           : own_of_longer(field, value, field.own_read);
+                                           : own_of_longer(field, value);
     const std::uint8_t chain = field.table[state.combination[field.group] * OWN_STATES + own];
     if (chain == NO_RULE) return {};
     const std::uint8_t* k = chains_.data() + chain_starts_[field.first_chain + chain];

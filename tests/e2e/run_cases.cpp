@@ -58,6 +58,8 @@
 #include <string>
 #include <vector>
 
+#include "../file_text.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -68,17 +70,8 @@ constexpr bool on_windows = true;
 constexpr bool on_windows = false;
 #endif
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_file(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
+using test_files::read_file;
+using test_files::write_file;
 
 std::vector<std::string> read_lines(const fs::path& path) {
     std::vector<std::string> lines;
