@@ -100,25 +100,156 @@ bool checksum_of_legal_line(const char* text, std::size_t length, unsigned char&
     return true;
 }
 
-// The common comma-separated line in one pass, eight bytes at a time: no illegal
-// character and no quote, so the check finds nothing, the checksum is that of a
-// legal line, and every comma ends a column until the last column has begun. False
-// for any other line, which then takes the slow road; nothing has been changed.
-bool prepare_plain_csv(const char* text, std::size_t length, FieldSpan* columns, unsigned char& checksum,
-                       int& found) {
+// The tail of a line as one more word: the bytes past the end read as spaces, which
+// are neither illegal, commas nor quotes, and which the checksum leaves out.
+std::uint64_t word_at(const char* text, std::size_t at, std::size_t length) {
+    if (at + 8 <= length) return load_word(text + at);
+    std::uint64_t word = ' ' * ONES;
+    std::memcpy(&word, text + at, length - at);
+    return word;
+}
+
+// The high bits of the bytes from `from` to the word's end.
+std::uint64_t bytes_from(std::size_t from) { return from >= 8 ? 0 : HIGH_BITS << (8 * from); }
+
+// A quoted comma-separated split, a word at a time. Every quote toggles quoting (the
+// one that opens a column too), so a byte is quoted when an odd number of quotes
+// stands before it: the word's marks of quotes summed as a running XOR. A comma
+// outside quotes ends a column; a quote that ends quoting closes one, and must be
+// followed by the text's end, a comma, LF or CR. Once the last column has begun, the
+// rest of the text is its text. `Legal`: the text is known to hold no LF or CR, or
+// is given up when it does, so a closing quote needs a comma after it or the end.
+template <bool Legal>
+class QuotedSplit {
+public:
+    QuotedSplit(const char* text, std::size_t length, FieldSpan* columns, unsigned n)
+        : text_(text), length_(length), columns_(columns), n_(n) {}
+
+    // The columns before `count` are done; the current one begins at `start`, which
+    // comes right after a comma or is the text's start, so a quote there opens it.
+    // No quote stands before `start`.
+    void begin(std::size_t start, unsigned count) {
+        start_ = start;
+        count_ = count;
+        open_at(start);
+    }
+
+    bool over() const { return count_ >= n_ || misplaced_; }
+    bool misplaced() const { return misplaced_; }
+
+    // Takes the word `w` at `at`, the text's bytes from there (past the end, spaces).
+    // False once the split is over: the last column has begun, or a closing quote is
+    // misplaced.
+    bool take_word(std::uint64_t w, std::size_t at) {
+        const std::uint64_t quotes = bytes_equal(w, '"');
+        const std::uint64_t commas = bytes_equal(w, ',');
+        std::uint64_t odd = quotes >> 7;  // each byte's low bit: the quotes up to it, odd
+        odd ^= odd << 8;
+        odd ^= odd << 16;
+        odd ^= odd << 32;
+        if (quoted_) odd ^= ONES;
+        quoted_ = (odd >> 56) != 0;
+        const std::uint64_t inside = odd << 7;
+        const std::uint64_t ends = commas & ~inside;
+        const std::uint64_t closing = quotes & ~inside;
+        std::uint64_t misplaced = 0;
+        if (closing != 0) {
+            // What follows each byte, moved down onto it: the last byte's follower is
+            // the next word's first, or the text's end.
+            std::uint64_t follows = commas | bytes_from(length_ - at);
+            if (!Legal) follows |= bytes_equal(w, '\n') | bytes_equal(w, '\r');
+            follows >>= 8;
+            const std::size_t after = at + 8;
+            if (after >= length_ || text_[after] == ',' ||
+                (!Legal && (text_[after] == '\n' || text_[after] == '\r')))
+                follows |= HIGH_BITS << 56;
+            misplaced = closing & ~follows;
+        }
+        // Only the columns that end before the first misplaced quote are taken.
+        const std::uint64_t taken = misplaced != 0 ? (misplaced & (0 - misplaced)) - 1 : ~std::uint64_t{0};
+        for (std::uint64_t e = ends & taken; e != 0; e &= e - 1) {
+            const std::size_t i = at + static_cast<unsigned>(std::countr_zero(e)) / 8;
+            // A quote that opened the column never stands right before its end, which
+            // it keeps quoted; the test is the reading's own.
+            const bool closed = i > 0 && text_[i - 1] == '"' && i - 1 != opening_quote_;
+            columns_[count_ - 1] = span(start_, closed ? i - 1 : i);
+            start_ = i + 1;
+            ++count_;
+            open_at(start_);
+            if (count_ == n_) return false;
+        }
+        misplaced_ = misplaced != 0;
+        return !misplaced_;
+    }
+
+    // The last column found, and blank ones for those the text lacks. The last column
+    // loses a final quote; a misplaced quote leaves its column the rest of the text.
+    int finish() {
+        if (misplaced_) {
+            columns_[count_ - 1] = span(start_, length_);
+            blank_from(columns_, count_, n_);
+            return -1;
+        }
+        const bool final_quote = count_ == n_ && start_ < length_ && text_[length_ - 1] == '"';
+        columns_[count_ - 1] = span(start_, final_quote ? length_ - 1 : length_);
+        blank_from(columns_, count_, n_);
+        return static_cast<int>(count_);
+    }
+
+private:
+    static constexpr std::size_t NONE = static_cast<std::size_t>(-1);
+
+    // A quote that opens the column is not part of it; the running XOR counts it.
+    void open_at(std::size_t start) {
+        if (start < length_ && text_[start] == '"') {
+            opening_quote_ = start;
+            start_ = start + 1;
+        }
+    }
+
+    const char* text_;
+    std::size_t length_;
+    FieldSpan* columns_;
+    unsigned n_;
+    std::size_t start_ = 0;
+    std::size_t opening_quote_ = NONE;
+    unsigned count_ = 1;
+    bool quoted_ = false;  // at the start of the next word
+    bool misplaced_ = false;
+};
+
+// What a pass over a line's words folds together: the checksum's parts and whether
+// any byte is illegal.
+struct LineFold {
+    std::uint64_t all = 0, spaces = 0, illegal = 0;
+    void add(std::uint64_t w) {
+        illegal |= illegal_bytes(w);
+        all ^= w;
+        spaces ^= bytes_equal(w, ' ');
+    }
+    bool legal() const { return (illegal & HIGH_BITS) == 0; }
+};
+
+// The common comma-separated line in one pass, eight bytes at a time, when it has no
+// illegal character: the check finds nothing and the checksum is that of a legal
+// line. Until a quote is met, every comma ends a column; from the word that holds the
+// first quote before the last column, the quoted split takes over. False for any
+// other line, which then takes the slow road; only `columns` has been changed, and
+// that road writes every one of them again.
+bool prepare_csv(const char* text, std::size_t length, FieldSpan* columns, unsigned char& checksum, int& found) {
     // Where each column starts; one past the end stands after the last. A word holds
     // at most eight commas, so a word that cannot reach the last column notes its
     // commas without counting them against it.
     std::uint16_t starts[FIELD_COUNT + 1];
     starts[0] = 0;
-    std::uint64_t all = 0, spaces = 0, refused = 0;
+    LineFold fold;
     unsigned count = 1;
     std::size_t i = 0;
-    for (; i + 8 <= length; i += 8) {
-        const std::uint64_t w = load_word(text + i);
-        refused |= illegal_bytes(w) | bytes_equal(w, '"');
-        all ^= w;
-        spaces ^= bytes_equal(w, ' ');
+    for (; i < length; i += 8) {
+        const std::uint64_t w = word_at(text, i, length);
+        fold.add(w);
+        if (count == FIELD_COUNT) continue;
+        if (bytes_equal(w, '"') != 0) break;
         std::uint64_t commas = bytes_equal(w, ',');
         auto note_lowest = [&] {
             starts[count++] = static_cast<std::uint16_t>(i + static_cast<unsigned>(std::countr_zero(commas)) / 8 + 1);
@@ -130,20 +261,32 @@ bool prepare_plain_csv(const char* text, std::size_t length, FieldSpan* columns,
             while (commas != 0 && count < FIELD_COUNT) note_lowest();
         }
     }
-    if ((refused & HIGH_BITS) != 0) return false;
-    unsigned char sum = without_spaces(all, spaces);
-    for (; i < length; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (is_illegal(c) || c == '"') return false;
-        if (c != ' ') sum ^= c;
-        if (c == ',' && count < FIELD_COUNT) starts[count++] = static_cast<std::uint16_t>(i + 1);
+    if (i < length) {
+        // The word at i holds a quote, and it has been folded.
+        for (unsigned k = 0; k + 1 < count; ++k)
+            columns[k] = {starts[k], static_cast<std::uint16_t>(starts[k + 1] - 1 - starts[k])};
+        // A closing quote before an LF or CR is given up with the illegal character.
+        QuotedSplit<true> split(text, length, columns, FIELD_COUNT);
+        split.begin(starts[count - 1], count);
+        std::uint64_t w = word_at(text, i, length);
+        while (split.take_word(w, i) && (i += 8) < length) {
+            w = word_at(text, i, length);
+            fold.add(w);
+        }
+        if (split.misplaced()) return false;
+        for (i += 8; i < length; i += 8) fold.add(word_at(text, i, length));
+        if (!fold.legal()) return false;
+        found = split.finish();
+    } else {
+        if (!fold.legal()) return false;
+        const bool final_quote = count == FIELD_COUNT && text[length - 1] == '"';
+        starts[count] = static_cast<std::uint16_t>(final_quote ? length : length + 1);
+        for (unsigned k = 0; k < count; ++k)
+            columns[k] = {starts[k], static_cast<std::uint16_t>(starts[k + 1] - 1 - starts[k])};
+        blank_from(columns, count, FIELD_COUNT);
+        found = static_cast<int>(count);
     }
-    starts[count] = static_cast<std::uint16_t>(length + 1);
-    for (unsigned k = 0; k < count; ++k)
-        columns[k] = {starts[k], static_cast<std::uint16_t>(starts[k + 1] - 1 - starts[k])};
-    blank_from(columns, count, FIELD_COUNT);
-    checksum ^= sum;
-    found = static_cast<int>(count);
+    checksum ^= without_spaces(fold.all, fold.spaces);
     return true;
 }
 
@@ -263,7 +406,7 @@ void prepare_line(LineInput& line, std::size_t stored, std::uint32_t line_number
     record.text = line.buffer;
     record.length = length;
     if (settings.input_format == INPUT_COMMA && length > 0 &&
-        prepare_plain_csv(line.buffer, length, record.fields, line.checksum, record.fields_found)) {
+        prepare_csv(line.buffer, length, record.fields, line.checksum, record.fields_found)) {
         record.printable = true;
         cut_separated_values(record);
         record.record_type = record_type_character(line.buffer, length, settings.input_format);
@@ -296,39 +439,13 @@ void prepare_line(LineInput& line, std::size_t stored, std::uint32_t line_number
 // opened a column no longer counts as a closing quote before the comma after it.
 int split_csv(const char* text, std::size_t length, FieldSpan* columns, unsigned n) {
     if (std::memchr(text, '"', length) == nullptr) return split_plain_csv(text, length, columns, n);
-    constexpr std::size_t NONE = static_cast<std::size_t>(-1);
-    bool quoted = length > 0 && text[0] == '"';
-    std::size_t start = quoted ? 1 : 0;
-    std::size_t opening_quote = quoted ? 0 : NONE;
-    unsigned count = 1;
-    for (std::size_t i = start; i < length && count < n; ++i) {
-        const char c = text[i];
-        if (c == '"') {
-            quoted = !quoted;
-            if (!quoted && i + 1 < length) {
-                const char next = text[i + 1];
-                if (next != ',' && next != '\n' && next != '\r') {
-                    columns[count - 1] = span(start, length);
-                    blank_from(columns, count, n);
-                    return -1;
-                }
-            }
-        } else if (c == ',' && !quoted) {
-            const bool closed = i > 0 && text[i - 1] == '"' && i - 1 != opening_quote;
-            columns[count - 1] = span(start, closed ? i - 1 : i);
-            start = i + 1;
-            if (start < length && text[start] == '"') {
-                opening_quote = start++;
-                quoted = true;
-                ++i;
-            }
-            ++count;
-        }
+    QuotedSplit<false> split(text, length, columns, n);
+    split.begin(0, 1);
+    for (std::size_t i = 0; i < length && !split.over(); i += 8) {
+        const std::uint64_t w = word_at(text, i, length);
+        if (!split.take_word(w, i)) break;
     }
-    const bool final_quote = count == n && start < length && text[length - 1] == '"';
-    columns[count - 1] = span(start, final_quote ? length - 1 : length);
-    blank_from(columns, count, n);
-    return static_cast<int>(count);
+    return split.finish();
 }
 
 int split_tabs(const char* text, std::size_t length, FieldSpan* fields) {

@@ -145,6 +145,15 @@ TEST(SplitCsv, PreparedLinesSplitAsTheSplitterDoes) {
             c = pick == 0 ? ',' : " 0aZ~\x7f"[random() % 6];
         }
         if (n % 5 == 4 && !text.empty()) text[random() % text.size()] = "\"\t\x80"[random() % 3];
+        if (n % 3 == 1) {
+            // Quoted columns, as most quoted files have them, with a stray quote now and then.
+            const unsigned quote_odds = 1 + random() % 200;
+            for (std::size_t i = 0; i < text.size(); ++i) {
+                const bool column_edge = text[i] == ',' || (i + 1 < text.size() && text[i + 1] == ',');
+                if ((i == 0 || column_edge) && text[i] != ',') text[i] = '"';
+                if (random() % quote_odds == 0) text[i] = '"';
+            }
+        }
         if (n % 7 == 6 && text.size() > 2) text[2] = '0';  // a record whose fields are counted
         for (char c : text)
             if (c != ' ' && c != '\t') checksum ^= static_cast<unsigned char>(c);
@@ -161,6 +170,71 @@ TEST(SplitCsv, PreparedLinesSplitAsTheSplitterDoes) {
             ASSERT_EQ(record.fields[i].offset, spans[i].offset) << what << ", field index " << i;
             ASSERT_EQ(record.fields[i].length, std::min<std::size_t>(spans[i].length, SEPARATED_VALUE_LIMIT))
                 << what << ", field index " << i;
+        }
+    }
+}
+
+// The quoting rules read one character at a time, as the splitter once did: what the
+// splitter's word-at-a-time reading must agree with.
+int split_csv_by_characters(const char* text, std::size_t length, FieldSpan* columns, unsigned n) {
+    auto span = [](std::size_t start, std::size_t end) {
+        return FieldSpan{static_cast<std::uint16_t>(start), static_cast<std::uint16_t>(end - start)};
+    };
+    auto blank_from = [&](unsigned from) {
+        for (unsigned i = from; i < n; ++i) columns[i] = FieldSpan{};
+    };
+    constexpr std::size_t NONE = static_cast<std::size_t>(-1);
+    bool quoted = length > 0 && text[0] == '"';
+    std::size_t start = quoted ? 1 : 0;
+    std::size_t opening_quote = quoted ? 0 : NONE;
+    unsigned count = 1;
+    for (std::size_t i = start; i < length && count < n; ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            quoted = !quoted;
+            if (!quoted && i + 1 < length) {
+                const char next = text[i + 1];
+                if (next != ',' && next != '\n' && next != '\r') {
+                    columns[count - 1] = span(start, length);
+                    blank_from(count);
+                    return -1;
+                }
+            }
+        } else if (c == ',' && !quoted) {
+            const bool closed = i > 0 && text[i - 1] == '"' && i - 1 != opening_quote;
+            columns[count - 1] = span(start, closed ? i - 1 : i);
+            start = i + 1;
+            if (start < length && text[start] == '"') {
+                opening_quote = start++;
+                quoted = true;
+                ++i;
+            }
+            ++count;
+        }
+    }
+    const bool final_quote = count == n && start < length && text[length - 1] == '"';
+    columns[count - 1] = span(start, final_quote ? length - 1 : length);
+    blank_from(count);
+    return static_cast<int>(count);
+}
+
+TEST(SplitCsv, QuotedTextSplitsAsReadCharacterByCharacter) {
+    std::mt19937 random(34);
+    for (int n = 0; n < 3000; ++n) {
+        const char* alphabet = n % 2 ? "\",a" : "\",a \r\n\",,";
+        const std::size_t letters = std::strlen(alphabet);
+        std::string text(n % 10 == 9 ? random() % (MAX_READ_CHARS + 1) : random() % 200, 'a');
+        const unsigned plain_odds = 1 + random() % 8;  // plain letters between the others
+        for (char& c : text) c = random() % plain_odds ? 'a' : alphabet[random() % letters];
+        if (!text.empty() && n % 3 == 0) text[random() % text.size()] = '"';  // at least one quote
+        for (unsigned columns : {1u, 3u, FIELD_COUNT}) {
+            FieldSpan expected[FIELD_COUNT], found[FIELD_COUNT];
+            const int expected_count = split_csv_by_characters(text.data(), text.size(), expected, columns);
+            ASSERT_EQ(split_csv(text.data(), text.size(), found, columns), expected_count) << text;
+            for (unsigned i = 0; i < columns; ++i) {
+                ASSERT_EQ(found[i].offset, expected[i].offset) << text << " column " << i;
+                ASSERT_EQ(found[i].length, expected[i].length) << text << " column " << i;
+            }
         }
     }
 }
