@@ -279,10 +279,16 @@ bool prepare_csv(const char* text, std::size_t length, FieldSpan* columns, unsig
         found = split.finish();
     } else {
         if (!fold.legal()) return false;
-        const bool final_quote = count == FIELD_COUNT && text[length - 1] == '"';
-        starts[count] = static_cast<std::uint16_t>(final_quote ? length : length + 1);
+        starts[count] = static_cast<std::uint16_t>(length + 1);
         for (unsigned k = 0; k < count; ++k)
             columns[k] = {starts[k], static_cast<std::uint16_t>(starts[k + 1] - 1 - starts[k])};
+        if (count == FIELD_COUNT) {
+            // Quotes first met in the last column: one that opens it is not part of
+            // it, nor is a final one.
+            FieldSpan& last = columns[count - 1];
+            if (last.length > 0 && text[last.offset] == '"') ++last.offset, --last.length;
+            if (last.length > 0 && text[length - 1] == '"') --last.length;
+        }
         blank_from(columns, count, FIELD_COUNT);
         found = static_cast<int>(count);
     }

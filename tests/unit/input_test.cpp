@@ -99,7 +99,15 @@ TEST(SplitCsv, QuotingRules) {
         {"unquoted 65th column loses a final quote", numbered_columns(63) + ",ab\"", 65, {{64, "ab"}}},
         {"quoted 65th column with commas", numbered_columns(63) + ",\"a,b\"", 65, {{64, "a,b"}}},
     };
-    for (const CsvCase& c : cases) {
+    std::vector<CsvCase> all(std::begin(cases), std::end(cases));
+    // The last column's quotes, wherever its comma falls in a word of the line.
+    for (unsigned pad = 0; pad < 8; ++pad) {
+        const std::string first = "v" + std::string(pad, '0');
+        all.push_back({"quoted last column", first + numbered_columns(63).substr(2) + ",\"last\"", 65, {{63, "v63"}, {64, "last"}}});
+        all.push_back({"last column a quote", first + numbered_columns(63).substr(2) + ",\"", 65, {{63, "v63"}, {64, ""}}});
+        all.push_back({"last column two quotes", first + numbered_columns(63).substr(2) + ",\"\"", 65, {{63, "v63"}, {64, ""}}});
+    }
+    for (const CsvCase& c : all) {
         if (c.line.back() == '\r') {
             // The line preparation takes a final CR for the line end; the splitter
             // itself sees it.
@@ -146,11 +154,13 @@ TEST(SplitCsv, PreparedLinesSplitAsTheSplitterDoes) {
         }
         if (n % 5 == 4 && !text.empty()) text[random() % text.size()] = "\"\t\x80"[random() % 3];
         if (n % 3 == 1) {
-            // Quoted columns, as most quoted files have them, with a stray quote now and then.
+            // Quoted columns, as most quoted files have them, with a stray quote now and
+            // then; from the start of the line or from anywhere in it.
             const unsigned quote_odds = 1 + random() % 200;
-            for (std::size_t i = 0; i < text.size(); ++i) {
+            const std::size_t from = random() % 2 || text.empty() ? 0 : random() % text.size();
+            for (std::size_t i = from; i < text.size(); ++i) {
                 const bool column_edge = text[i] == ',' || (i + 1 < text.size() && text[i + 1] == ',');
-                if ((i == 0 || column_edge) && text[i] != ',') text[i] = '"';
+                if ((i == from || column_edge) && text[i] != ',') text[i] = '"';
                 if (random() % quote_odds == 0) text[i] = '"';
             }
         }
