@@ -1,6 +1,8 @@
 #include "checks/value_checks.h"
 
 #include <cstdio>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 
@@ -156,8 +158,54 @@ int check_postcode(std::string_view raw, const CodeSet& postcodes) {
 
 // A value of another length fails whatever it holds, so the length is tested first;
 // then one pass checks each character and sums the first twelve digits.
+namespace {
+
+constexpr std::uint64_t ONES = 0x0101010101010101ull;
+constexpr std::uint64_t HIGH_BITS = 0x8080808080808080ull;
+constexpr std::uint64_t LOW_BYTES_OF_PAIRS = 0x00FF00FF00FF00FFull;
+
+std::uint64_t load_word(const char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// The high bit of each byte that is not a digit. The OR and the AND keep each byte's
+// arithmetic inside it.
+std::uint64_t non_digits(std::uint64_t w) {
+    const std::uint64_t at_least_0 = (w | HIGH_BITS) - '0' * ONES;
+    const std::uint64_t above_9 = (w & ~HIGH_BITS) + (0x80 - ('9' + 1)) * ONES;
+    return (~at_least_0 | above_9 | w) & HIGH_BITS;
+}
+
+// Four digit values, one in each 16-bit lane, weighted by k0 to k3 and summed: the
+// product's top lane gathers v0*k0 + v1*k1 + v2*k2 + v3*k3, and no lower lane's sum
+// is big enough to carry into it.
+std::uint32_t weighted(std::uint64_t lanes, std::uint64_t k0, std::uint64_t k1, std::uint64_t k2, std::uint64_t k3) {
+    return static_cast<std::uint32_t>((lanes * (k3 | k2 << 16 | k1 << 32 | k0 << 48)) >> 48);
+}
+
+// The common LRNID of exactly 13 characters, a word at a time: the first eight and
+// the last eight, which overlap.
+int check_13_digits(const char* p) {
+    const std::uint64_t first = load_word(p), last = load_word(p + 5);
+    const std::uint64_t v = first ^ ('X' * ONES);
+    const std::uint64_t x_lanes = ~(((v & ~HIGH_BITS) + ~HIGH_BITS) | v | ~HIGH_BITS) & 0x8080;  // X at 1 or 2
+    if (((non_digits(first) & ~x_lanes) | non_digits(last)) != 0) return 0;
+    // Digit values; an X counts nothing.
+    const std::uint64_t a = (first - '0' * ONES) & ~((x_lanes >> 7) * 0xFF);
+    const std::uint64_t b = ((last - '0' * ONES) >> 24) & 0xFFFFFFFF;  // characters 9 to 12
+    const std::uint32_t sum = weighted(a & LOW_BYTES_OF_PAIRS, 1, 7, 1, 7) + weighted(a >> 8 & LOW_BYTES_OF_PAIRS, 3, 9, 3, 9) +
+                              weighted(b & LOW_BYTES_OF_PAIRS, 1, 7, 0, 0) + weighted(b >> 8 & LOW_BYTES_OF_PAIRS, 3, 9, 0, 0);
+    const std::uint32_t r = sum % 10;
+    return digit_value(p[12]) == (r == 0 ? 0 : 10 - r) ? 1 : 0;
+}
+
+}  // namespace
+
 int check_lrnid_digit(std::string_view raw, std::uint32_t width) {
     if (raw.size() != width || raw.size() < 13) return 0;
+    if (raw.size() == 13) return check_13_digits(raw.data());
     constexpr std::uint32_t WEIGHTS[12] = {1, 3, 7, 9, 1, 3, 7, 9, 1, 3, 7, 9};
     std::uint32_t sum = 0;
     for (std::size_t i = 0; i < raw.size(); ++i) {

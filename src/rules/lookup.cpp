@@ -37,8 +37,6 @@ bool facts_hold(const Condition& c, std::uint64_t facts) {
     return (facts & c.need) == c.need && (facts & c.veto) == 0;
 }
 
-Outcome outcome_of(const Rule& rule) { return {rule.number, rule.severity, rule.message}; }
-
 // Another member holds X: with none of them X, never; with one, unless it is this
 // field; with more, always. A member's X code is "X", so its own X fact says
 // whether it is one of those counted.
@@ -231,19 +229,6 @@ RecordState RuleLookup::classify(const Record& record) const {
     }
     std::memcpy(state.combination.data(), sum, sizeof sum);
     return state;
-}
-
-// The chain's first rule is asked its test; when it says no, the next is asked its
-// own, and the first without a test is broken.
-Outcome RuleLookup::shape_tested(const std::uint8_t* chain, unsigned field_index, std::string_view value,
-                                 const Record& record) const {
-    const FieldLookup& field = fields_[field_index];
-    const Subject s{record, *refs_, *rules_by_field[field_index], field_index, value};
-    for (const std::uint8_t* k = chain; *k != NO_RULE; ++k) {
-        const Rule& rule = rules_[field.first_rule + *k];
-        if (!rule.when.tested || rule.when.test(s)) return outcome_of(rule);
-    }
-    return {};
 }
 
 }  // namespace kavlo

@@ -17,6 +17,7 @@
 #include "input/record.h"
 #include "refdata/reference_lists.h"
 #include "rules/protocol.h"
+#include "rules/rule_sets.h"
 
 namespace kavlo {
 
@@ -84,7 +85,7 @@ private:
     void note_own_read(unsigned field_index);
     std::uint8_t chain_of(unsigned field_index, std::uint64_t facts);
     // Where the chain begins with a rule with a test of the value's shape.
-    Outcome shape_tested(const std::uint8_t* chain, unsigned field_index, std::string_view value,
+    inline Outcome shape_tested(const std::uint8_t* chain, unsigned field_index, std::string_view value,
                          const Record& record) const;
 
     std::vector<Rule> rules_;
@@ -131,6 +132,20 @@ Outcome RuleLookup::first_broken(unsigned field_index, std::string_view value, c
     const Rule& rule = rules_[field.first_rule + *k];
     if (!rule.when.tested) return {rule.number, rule.severity, rule.message};
     return shape_tested(k, field_index, value, record);
+}
+
+// The chain's first rule is asked its test; when it says no, the next is asked its
+// own, and the first without a test is broken. Inline, so that each field's lookup
+// goes on into its tests without a call.
+Outcome RuleLookup::shape_tested(const std::uint8_t* chain, unsigned field_index, std::string_view value,
+                                 const Record& record) const {
+    const FieldLookup& field = fields_[field_index];
+    const Subject s{record, *refs_, *rules_by_field[field_index], field_index, value};
+    for (const std::uint8_t* k = chain; *k != NO_RULE; ++k) {
+        const Rule& rule = rules_[field.first_rule + *k];
+        if (!rule.when.tested || rule.when.test(s)) return {rule.number, rule.severity, rule.message};
+    }
+    return {};
 }
 
 }  // namespace kavlo

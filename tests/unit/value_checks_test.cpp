@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -156,6 +157,34 @@ TEST_F(ValueChecks, LrnidCheckDigit) {
         const FieldText text(LRNID, c.value);
         EXPECT_EQ(check_lrnid_digit(text.raw, field_table[LRNID].length), c.expected) << "<" << c.value << ">";
     }
+}
+
+// The check read a character at a time, as the coding manual states it.
+int lrnid_digit_by_characters(std::string_view raw) {
+    constexpr unsigned WEIGHTS[12] = {1, 3, 7, 9, 1, 3, 7, 9, 1, 3, 7, 9};
+    unsigned sum = 0;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == 'X' && i < 2) continue;
+        if (raw[i] < '0' || raw[i] > '9') return 0;
+        if (i < 12) sum += WEIGHTS[i] * static_cast<unsigned>(raw[i] - '0');
+    }
+    return static_cast<unsigned>(raw[12] - '0') == (10 - sum % 10) % 10 ? 1 : 0;
+}
+
+TEST_F(ValueChecks, LrnidCheckDigitAgreesWithTheManualsReading) {
+    std::mt19937 random(13);
+    const char others[] = "X/:x \x80\xff\x00";
+    unsigned passed = 0;
+    for (int n = 0; n < 20000; ++n) {
+        std::string value(13, '0');
+        for (char& c : value) c = static_cast<char>('0' + random() % 10);
+        if (n % 2) value[random() % 13] = others[random() % (sizeof others - 1)];
+        if (n % 3 == 0) value[random() % 2] = 'X';
+        const int expected = lrnid_digit_by_characters(value);
+        passed += static_cast<unsigned>(expected);
+        ASSERT_EQ(check_lrnid_digit(value, 13), expected) << "<" << value << ">";
+    }
+    EXPECT_GT(passed, 1000u);  // the values that pass are tried too, not only the ones that fail
 }
 
 TEST_F(ValueChecks, ParseDate) {
