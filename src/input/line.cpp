@@ -245,11 +245,12 @@ bool prepare_csv(const char* text, std::size_t length, FieldSpan* columns, unsig
     LineFold fold;
     unsigned count = 1;
     std::size_t i = 0;
-    for (; i < length; i += 8) {
-        const std::uint64_t w = word_at(text, i, length);
+    // Folds the word at i and notes its commas; false when it holds a quote before the
+    // last column has begun.
+    auto plain_word = [&](std::uint64_t w) {
         fold.add(w);
-        if (count == FIELD_COUNT) continue;
-        if (bytes_equal(w, '"') != 0) break;
+        if (count == FIELD_COUNT) return true;
+        if (bytes_equal(w, '"') != 0) return false;
         std::uint64_t commas = bytes_equal(w, ',');
         auto note_lowest = [&] {
             starts[count++] = static_cast<std::uint16_t>(i + static_cast<unsigned>(std::countr_zero(commas)) / 8 + 1);
@@ -260,8 +261,13 @@ bool prepare_csv(const char* text, std::size_t length, FieldSpan* columns, unsig
         } else {
             while (commas != 0 && count < FIELD_COUNT) note_lowest();
         }
-    }
-    if (i < length) {
+        return true;
+    };
+    bool quote = false;
+    for (; i + 8 <= length; i += 8)
+        if ((quote = !plain_word(load_word(text + i)))) break;
+    if (!quote && i < length) quote = !plain_word(word_at(text, i, length));
+    if (quote) {
         // The word at i holds a quote, and it has been folded.
         for (unsigned k = 0; k + 1 < count; ++k)
             columns[k] = {starts[k], static_cast<std::uint16_t>(starts[k + 1] - 1 - starts[k])};
