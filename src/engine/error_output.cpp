@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include "checks/value_checks.h"
 #include "input/field_table.h"
@@ -328,6 +329,38 @@ bool plain_record_line(const Settings& settings, const Record& record) {
     return true;
 }
 
+// A field at its width in its place of a record line already filled with spaces, or
+// masked. Each field's width is a constant here, so each copy is only as long as the
+// field can be.
+template <unsigned I>
+void put_record_field(char* line, const Record& record, bool failed) {
+    constexpr FieldPlace place = field_places[I];
+    char* to = line + place.position;
+    if (failed) {
+        std::memset(to, '$', place.width);
+        return;
+    }
+    const FieldSpan value = record.fields[I];
+    const std::size_t n = value.length < place.width ? value.length : place.width;
+    if constexpr (place.width == 1) {
+        if (n != 0) *to = record.text[value.offset];
+    } else {
+        line_piece::text(to, std::string_view(record.text + value.offset, n));
+    }
+}
+
+template <std::size_t... I>
+void put_record_fields(char* line, const Record& record, const std::array<bool, FIELD_COUNT>& failed,
+                       std::index_sequence<I...>) {
+    (put_record_field<I>(line, record, failed[I]), ...);
+}
+
+// The failed fields of a record line copied whole from the line, masked.
+template <std::size_t... I>
+void mask_failed_fields(char* line, const std::array<bool, FIELD_COUNT>& failed, std::index_sequence<I...>) {
+    ((failed[I] ? static_cast<void>(std::memset(line + field_places[I].position, '$', field_places[I].width)) : void()), ...);
+}
+
 }  // namespace
 
 bool hidden_field(const Settings& settings, char record_type, const FLD& field) {
@@ -365,21 +398,10 @@ void write_record_line(ErrorOutput& eo, const Record& record, std::uint32_t line
         char* p = line.cursor(FIXED_RECORD_LENGTH);
         if (eo.settings.input_format == INPUT_FIXED && record.printable && record.length >= FIXED_RECORD_LENGTH) {
             std::memcpy(p, record.text, FIXED_RECORD_LENGTH);
-            for (unsigned i = 0; i < FIELD_COUNT; ++i)
-                if (failed[i]) std::memset(p + field_places[i].position, '$', field_places[i].width);
+            mask_failed_fields(p, failed, std::make_index_sequence<FIELD_COUNT>{});
         } else {
             std::memset(p, ' ', FIXED_RECORD_LENGTH);
-            for (unsigned i = 0; i < FIELD_COUNT; ++i) {
-                const FieldPlace place = field_places[i];
-                if (failed[i]) {
-                    std::memset(p + place.position, '$', place.width);
-                    continue;
-                }
-                const FieldSpan value = record.fields[i];
-                const std::size_t n = value.length < place.width ? value.length : place.width;
-                if (n == 1) p[place.position] = record.text[value.offset];
-                else line_piece::text(p + place.position, std::string_view(record.text + value.offset, n));
-            }
+            put_record_fields(p, record, failed, std::make_index_sequence<FIELD_COUNT>{});
         }
         line.done(p + FIXED_RECORD_LENGTH);
     } else {
