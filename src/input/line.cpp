@@ -230,27 +230,53 @@ struct LineFold {
     bool legal() const { return (illegal & HIGH_BITS) == 0; }
 };
 
+// The quoted split from the word at `at`, the columns before `count` done and the
+// current one begun at `start`; with Fold, each word is folded too. -1 for a misplaced
+// closing quote, or one before an LF or CR, which the slow road then reads.
+template <bool Fold>
+int split_quoted_words(const char* text, std::size_t length, FieldSpan* columns, unsigned count, std::size_t start,
+                       std::size_t at, LineFold& fold) {
+    QuotedSplit<true> split(text, length, columns, FIELD_COUNT);
+    split.begin(start, count);
+    for (; at < length; at += 8) {
+        const std::uint64_t w = word_at(text, at, length);
+        if (Fold) fold.add(w);
+        if (!split.take_word(w, at)) {
+            at += 8;
+            break;
+        }
+    }
+    if (Fold)
+        for (; at < length; at += 8) fold.add(word_at(text, at, length));
+    return split.misplaced() ? -1 : split.finish();
+}
+
 // The common comma-separated line in one pass, eight bytes at a time, when it has no
 // illegal character: the check finds nothing and the checksum is that of a legal
-// line. Until a quote is met, every comma ends a column; from the word that holds the
-// first quote before the last column, the quoted split takes over. False for any
-// other line, which then takes the slow road; only `columns` has been changed, and
-// that road writes every one of them again.
+// line. A line that opens with a quote is split by the quoted split from its start.
+// Any other has every comma noted as ending a column; should it hold a quote after
+// all, the columns noted before the word of its first quote stand, and the quoted
+// split takes over from there. False for any other line, which then takes the slow
+// road; only `columns` has been changed, and that road writes every one of them again.
 bool prepare_csv(const char* text, std::size_t length, FieldSpan* columns, unsigned char& checksum, int& found) {
+    LineFold fold;
+    if (text[0] == '"') {
+        found = split_quoted_words<true>(text, length, columns, 1, 0, 0, fold);
+        if (found < 0 || !fold.legal()) return false;
+        checksum ^= without_spaces(fold.all, fold.spaces);
+        return true;
+    }
     // Where each column starts; one past the end stands after the last. A word holds
     // at most eight commas, so a word that cannot reach the last column notes its
     // commas without counting them against it.
     std::uint16_t starts[FIELD_COUNT + 1];
     starts[0] = 0;
-    LineFold fold;
+    std::uint64_t quotes = 0;
     unsigned count = 1;
     std::size_t i = 0;
-    // Folds the word at i and notes its commas; false when it holds a quote before the
-    // last column has begun.
-    auto plain_word = [&](std::uint64_t w) {
+    auto take_word = [&](std::uint64_t w) {
         fold.add(w);
-        if (count == FIELD_COUNT) return true;
-        if (bytes_equal(w, '"') != 0) return false;
+        quotes |= bytes_equal(w, '"');
         std::uint64_t commas = bytes_equal(w, ',');
         auto note_lowest = [&] {
             starts[count++] = static_cast<std::uint16_t>(i + static_cast<unsigned>(std::countr_zero(commas)) / 8 + 1);
@@ -261,30 +287,18 @@ bool prepare_csv(const char* text, std::size_t length, FieldSpan* columns, unsig
         } else {
             while (commas != 0 && count < FIELD_COUNT) note_lowest();
         }
-        return true;
     };
-    bool quote = false;
-    for (; i + 8 <= length; i += 8)
-        if ((quote = !plain_word(load_word(text + i)))) break;
-    if (!quote && i < length) quote = !plain_word(word_at(text, i, length));
-    if (quote) {
-        // The word at i holds a quote, and it has been folded.
-        for (unsigned k = 0; k + 1 < count; ++k)
-            columns[k] = {starts[k], static_cast<std::uint16_t>(starts[k + 1] - 1 - starts[k])};
-        // A closing quote before an LF or CR is given up with the illegal character.
-        QuotedSplit<true> split(text, length, columns, FIELD_COUNT);
-        split.begin(starts[count - 1], count);
-        std::uint64_t w = word_at(text, i, length);
-        while (split.take_word(w, i) && (i += 8) < length) {
-            w = word_at(text, i, length);
-            fold.add(w);
-        }
-        if (split.misplaced()) return false;
-        for (i += 8; i < length; i += 8) fold.add(word_at(text, i, length));
-        if (!fold.legal()) return false;
-        found = split.finish();
-    } else {
-        if (!fold.legal()) return false;
+    for (; i + 8 <= length; i += 8) take_word(load_word(text + i));
+    if (i < length) take_word(word_at(text, i, length));
+    if (!fold.legal()) return false;
+    unsigned plain = count;  // the columns the noted commas give
+    std::size_t quoted_from = 0;
+    if (quotes != 0) {
+        while (bytes_equal(word_at(text, quoted_from, length), '"') == 0) quoted_from += 8;
+        plain = 1;
+        while (plain < count && starts[plain] <= quoted_from) ++plain;
+    }
+    if (plain == FIELD_COUNT || quotes == 0) {
         starts[count] = static_cast<std::uint16_t>(length + 1);
         for (unsigned k = 0; k < count; ++k)
             columns[k] = {starts[k], static_cast<std::uint16_t>(starts[k + 1] - 1 - starts[k])};
@@ -297,6 +311,11 @@ bool prepare_csv(const char* text, std::size_t length, FieldSpan* columns, unsig
         }
         blank_from(columns, count, FIELD_COUNT);
         found = static_cast<int>(count);
+    } else {
+        for (unsigned k = 0; k + 1 < plain; ++k)
+            columns[k] = {starts[k], static_cast<std::uint16_t>(starts[k + 1] - 1 - starts[k])};
+        found = split_quoted_words<false>(text, length, columns, plain, starts[plain - 1], quoted_from, fold);
+        if (found < 0) return false;
     }
     checksum ^= without_spaces(fold.all, fold.spaces);
     return true;
