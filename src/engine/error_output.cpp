@@ -48,6 +48,27 @@ static_assert([] {
     return true;
 }(), "every field's number and name fit their columns");
 
+// "%03u,%-s," of each field, made once, for -uc's lines.
+struct CommaFieldPart {
+    char text[3 + 1 + 8 + 1] = {};
+    std::size_t length = 0;
+    constexpr std::string_view view() const { return {text, length}; }
+};
+constexpr std::array<CommaFieldPart, FIELD_COUNT> comma_field_parts() {
+    std::array<CommaFieldPart, FIELD_COUNT> parts{};
+    for (unsigned i = 0; i < FIELD_COUNT; ++i) {
+        CommaFieldPart& part = parts[i];
+        for (std::size_t c = 0; c < 3; ++c) part.text[c] = FIELD_PARTS[i][c];
+        part.text[3] = ',';
+        const std::string_view name = field_table[i].name;
+        for (std::size_t c = 0; c < name.size(); ++c) part.text[4 + c] = name[c];
+        part.text[4 + name.size()] = ',';
+        part.length = 4 + name.size() + 1;
+    }
+    return parts;
+}
+constexpr auto COMMA_FIELD_PARTS = comma_field_parts();
+
 // "%06u %04u " of a rule of the collection, made at its first line; nullptr for a
 // rule outside it, or a severity too wide for the column, which are made each time.
 const char* rule_part(LineStartCache& cache, const ReportedOutcome& o) {
@@ -176,10 +197,36 @@ void write_fixed_text_line(ErrorOutput& eo, OutputFile& out, const ReportedOutco
 }
 
 // "%08lu,\"%-s\",%03u,%-s,%06u,%04u,\"%-s\",\"%-s\"\n"
-void write_comma_text_line(OutputFile& out, const ReportedOutcome& o) {
+// The record's part is made at its first line, the field's at compile time, and the
+// rule's from its part of the person's lines.
+void write_comma_text_line(ErrorOutput& eo, OutputFile& out, const ReportedOutcome& o) {
+    using namespace line_piece;
     LineBuilder line(out);
-    line.number(o.line, 8).text(",\"").text(o.key).text("\",").number(number_of(o), 3).character(',');
-    line.text(name_of(o)).character(',').number(o.rule, 6).character(',').number(o.severity, 4).text(",\"");
+    RecordPart& record = eo.comma_record;
+    if (o.key.size() <= 16) {  // as a kept part holds it
+        if (!record.is_of(o.line, o.key)) {
+            char* q = number(record.text, o.line, 8);
+            q = text(q, ",\"");
+            q = text(q, o.key);
+            record.made(o.line, o.key, text(q, "\","));
+        }
+        line.text(std::string_view(record.text, record.length));
+    } else {
+        line.number(o.line, 8).text(",\"").text(o.key).text("\",");
+    }
+    line.text(COMMA_FIELD_PARTS[o.field_index].view());
+    if (const char* part = rule_part(eo.line_start, o)) {
+        // "%06u %04u " with its spaces made commas, and the quote that opens the value.
+        static_assert(sizeof LineStartCache::RulePart::text == 12);
+        char* p = line.cursor(13);
+        std::memcpy(p, part, 12);
+        p[6] = ',';
+        p[11] = ',';
+        p[12] = '"';
+        line.done(p + 13);
+    } else {
+        line.number(o.rule, 6).character(',').number(o.severity, 4).text(",\"");
+    }
     line.text(bracket_value(o.value).view()).text("\",\"").text(o.message).character('"').end_line();
 }
 
@@ -240,7 +287,7 @@ void write_person_line(ErrorOutput& eo, LineForm form, const ReportedOutcome& o)
         case LineForm::Raw: write_raw_line(eo, out, o); break;
         case LineForm::Default: write_default_line(eo, out, o); break;
         case LineForm::FixedText: write_fixed_text_line(eo, out, o); break;
-        case LineForm::CommaText: write_comma_text_line(out, o); break;
+        case LineForm::CommaText: write_comma_text_line(eo, out, o); break;
         case LineForm::None: break;
     }
 }

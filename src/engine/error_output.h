@@ -76,6 +76,7 @@ struct ErrorOutput {
     bool warning_note_written = false;
     LineStartCache line_start{};
     RecordPart stream_record{};  // automated mode's error stream: "%011lu%011lu%-16s"
+    RecordPart comma_record{};   // -uc's lines: "%08lu,\"%-s\","
 };
 
 void write_column_header(ErrorOutput& eo);
