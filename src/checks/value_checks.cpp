@@ -1,10 +1,10 @@
 #include "checks/value_checks.h"
 
-#include <cstdio>
 #include <cstdint>
-#include <cstring>
+#include <cstdio>
 #include <string_view>
 
+#include "common/words.h"
 
 namespace kavlo {
 
@@ -156,19 +156,11 @@ int check_postcode(std::string_view raw, const CodeSet& postcodes) {
     return postcodes.contains(raw.substr(0, k)) ? 1 : 0;
 }
 
-// A value of another length fails whatever it holds, so the length is tested first;
-// then one pass checks each character and sums the first twelve digits.
 namespace {
 
-constexpr std::uint64_t ONES = 0x0101010101010101ull;
-constexpr std::uint64_t HIGH_BITS = 0x8080808080808080ull;
+using words::HIGH_BITS;
+using words::ONES;
 constexpr std::uint64_t LOW_BYTES_OF_PAIRS = 0x00FF00FF00FF00FFull;
-
-std::uint64_t load_word(const char* bytes) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    return word;
-}
 
 // The high bit of each byte that is not a digit. The OR and the AND keep each byte's
 // arithmetic inside it.
@@ -188,9 +180,8 @@ std::uint32_t weighted(std::uint64_t lanes, std::uint64_t k0, std::uint64_t k1, 
 // The common LRNID of exactly 13 characters, a word at a time: the first eight and
 // the last eight, which overlap.
 int check_13_digits(const char* p) {
-    const std::uint64_t first = load_word(p), last = load_word(p + 5);
-    const std::uint64_t v = first ^ ('X' * ONES);
-    const std::uint64_t x_lanes = ~(((v & ~HIGH_BITS) + ~HIGH_BITS) | v | ~HIGH_BITS) & 0x8080;  // X at 1 or 2
+    const std::uint64_t first = words::load(p), last = words::load(p + 5);
+    const std::uint64_t x_lanes = words::bytes_equal(first, 'X') & 0x8080;  // X at 1 or 2
     if (((non_digits(first) & ~x_lanes) | non_digits(last)) != 0) return 0;
     // Digit values; an X counts nothing.
     const std::uint64_t a = (first - '0' * ONES) & ~((x_lanes >> 7) * 0xFF);
@@ -203,6 +194,8 @@ int check_13_digits(const char* p) {
 
 }  // namespace
 
+// A value of another length fails whatever it holds, so the length is tested first;
+// then one pass checks each character and sums the first twelve digits.
 int check_lrnid_digit(std::string_view raw, std::uint32_t width) {
     if (raw.size() != width || raw.size() < 13) return 0;
     if (raw.size() == 13) return check_13_digits(raw.data());

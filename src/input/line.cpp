@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/words.h"
+
 namespace kavlo {
 
 namespace {
@@ -44,20 +46,9 @@ FieldSpan span(std::size_t start, std::size_t end) {
     return {static_cast<std::uint16_t>(start), static_cast<std::uint16_t>(end - start)};
 }
 
-constexpr std::uint64_t ONES = 0x0101010101010101ull;
-constexpr std::uint64_t HIGH_BITS = 0x8080808080808080ull;
-
-std::uint64_t load_word(const char* bytes) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    return word;
-}
-
-// The high bit of each byte of the word that equals c, and no other bit.
-std::uint64_t bytes_equal(std::uint64_t word, char c) {
-    const std::uint64_t v = word ^ (static_cast<unsigned char>(c) * ONES);
-    return ~(((v & ~HIGH_BITS) + ~HIGH_BITS) | v | ~HIGH_BITS);
-}
+using words::bytes_equal;
+using words::HIGH_BITS;
+using words::ONES;
 
 // A byte of 0x80 or more, or one below 0x20, leaves its high bit set.
 std::uint64_t illegal_bytes(std::uint64_t word) { return word | ((word - 0x20 * ONES) & ~word); }
@@ -84,7 +75,7 @@ bool checksum_of_legal_line(const char* text, std::size_t length, unsigned char&
     std::uint64_t all = 0, spaces = 0, illegal = 0;
     std::size_t i = 0;
     for (; i + 8 <= length; i += 8) {
-        const std::uint64_t w = load_word(text + i);
+        const std::uint64_t w = words::load(text + i);
         illegal |= illegal_bytes(w);
         all ^= w;
         spaces ^= bytes_equal(w, ' ');
@@ -103,7 +94,7 @@ bool checksum_of_legal_line(const char* text, std::size_t length, unsigned char&
 // The tail of a line as one more word: the bytes past the end read as spaces, which
 // are neither illegal, commas nor quotes, and which the checksum leaves out.
 std::uint64_t word_at(const char* text, std::size_t at, std::size_t length) {
-    if (at + 8 <= length) return load_word(text + at);
+    if (at + 8 <= length) return words::load(text + at);
     std::uint64_t word = ' ' * ONES;
     std::memcpy(&word, text + at, length - at);
     return word;
@@ -135,7 +126,6 @@ public:
     }
 
     bool over() const { return count_ >= n_ || misplaced_; }
-    bool misplaced() const { return misplaced_; }
 
     // Takes the word `w` at `at`, the text's bytes from there (past the end, spaces).
     // False once the split is over: the last column has begun, or a closing quote is
@@ -230,25 +220,23 @@ struct LineFold {
     bool legal() const { return (illegal & HIGH_BITS) == 0; }
 };
 
-// The quoted split from the word at `at`, the columns before `count` done and the
-// current one begun at `start`; with Fold, each word is folded too. -1 for a misplaced
-// closing quote, or one before an LF or CR, which the slow road then reads.
-template <bool Fold>
-int split_quoted_words(const char* text, std::size_t length, FieldSpan* columns, unsigned count, std::size_t start,
-                       std::size_t at, LineFold& fold) {
-    QuotedSplit<true> split(text, length, columns, FIELD_COUNT);
+// The quoted split of text into at most n columns from the word at `at`, the columns
+// before `count` done and the current one begun at `start`; with Fold, each word of the
+// text is folded too. Returns what the split found, -1 for a misplaced closing quote.
+template <bool Legal, bool Fold>
+int split_quoted_words(const char* text, std::size_t length, FieldSpan* columns, unsigned n, unsigned count,
+                       std::size_t start, std::size_t at, LineFold& fold) {
+    QuotedSplit<Legal> split(text, length, columns, n);
     split.begin(start, count);
-    for (; at < length; at += 8) {
+    // Only a text split into one column can start over; take_word tells of any end after.
+    for (bool going = !split.over(); going && at < length; at += 8) {
         const std::uint64_t w = word_at(text, at, length);
         if (Fold) fold.add(w);
-        if (!split.take_word(w, at)) {
-            at += 8;
-            break;
-        }
+        going = split.take_word(w, at);
     }
     if (Fold)
         for (; at < length; at += 8) fold.add(word_at(text, at, length));
-    return split.misplaced() ? -1 : split.finish();
+    return split.finish();
 }
 
 // The common comma-separated line in one pass, eight bytes at a time, when it has no
@@ -261,7 +249,8 @@ int split_quoted_words(const char* text, std::size_t length, FieldSpan* columns,
 bool prepare_csv(const char* text, std::size_t length, FieldSpan* columns, unsigned char& checksum, int& found) {
     LineFold fold;
     if (text[0] == '"') {
-        found = split_quoted_words<true>(text, length, columns, 1, 0, 0, fold);
+        // A closing quote before an LF or CR is given up with the illegal character.
+        found = split_quoted_words<true, true>(text, length, columns, FIELD_COUNT, 1, 0, 0, fold);
         if (found < 0 || !fold.legal()) return false;
         checksum ^= without_spaces(fold.all, fold.spaces);
         return true;
@@ -288,7 +277,12 @@ bool prepare_csv(const char* text, std::size_t length, FieldSpan* columns, unsig
             while (commas != 0 && count < FIELD_COUNT) note_lowest();
         }
     };
-    for (; i + 8 <= length; i += 8) take_word(load_word(text + i));
+    // The columns up to the one that starts at starts[k], each up to its comma.
+    auto columns_before = [&](unsigned k) {
+        for (unsigned c = 0; c + 1 < k; ++c)
+            columns[c] = {starts[c], static_cast<std::uint16_t>(starts[c + 1] - 1 - starts[c])};
+    };
+    for (; i + 8 <= length; i += 8) take_word(words::load(text + i));
     if (i < length) take_word(word_at(text, i, length));
     if (!fold.legal()) return false;
     unsigned plain = count;  // the columns the noted commas give
@@ -300,8 +294,7 @@ bool prepare_csv(const char* text, std::size_t length, FieldSpan* columns, unsig
     }
     if (plain == FIELD_COUNT || quotes == 0) {
         starts[count] = static_cast<std::uint16_t>(length + 1);
-        for (unsigned k = 0; k < count; ++k)
-            columns[k] = {starts[k], static_cast<std::uint16_t>(starts[k + 1] - 1 - starts[k])};
+        columns_before(count + 1);
         if (count == FIELD_COUNT) {
             // Quotes first met in the last column: one that opens it is not part of
             // it, nor is a final one.
@@ -312,9 +305,9 @@ bool prepare_csv(const char* text, std::size_t length, FieldSpan* columns, unsig
         blank_from(columns, count, FIELD_COUNT);
         found = static_cast<int>(count);
     } else {
-        for (unsigned k = 0; k + 1 < plain; ++k)
-            columns[k] = {starts[k], static_cast<std::uint16_t>(starts[k + 1] - 1 - starts[k])};
-        found = split_quoted_words<false>(text, length, columns, plain, starts[plain - 1], quoted_from, fold);
+        columns_before(plain);
+        found = split_quoted_words<true, false>(text, length, columns, FIELD_COUNT, plain, starts[plain - 1],
+                                                quoted_from, fold);
         if (found < 0) return false;
     }
     checksum ^= without_spaces(fold.all, fold.spaces);
@@ -328,7 +321,7 @@ int split_plain_csv(const char* text, std::size_t length, FieldSpan* columns, un
     unsigned count = 1;
     std::size_t i = 0;
     for (; i + 8 <= length && count < n; i += 8) {
-        for (std::uint64_t commas = bytes_equal(load_word(text + i), ','); commas != 0 && count < n;
+        for (std::uint64_t commas = bytes_equal(words::load(text + i), ','); commas != 0 && count < n;
              commas &= commas - 1) {
             const std::size_t comma = i + static_cast<unsigned>(std::countr_zero(commas)) / 8;
             columns[count - 1] = span(start, comma);
@@ -470,13 +463,8 @@ void prepare_line(LineInput& line, std::size_t stored, std::uint32_t line_number
 // opened a column no longer counts as a closing quote before the comma after it.
 int split_csv(const char* text, std::size_t length, FieldSpan* columns, unsigned n) {
     if (std::memchr(text, '"', length) == nullptr) return split_plain_csv(text, length, columns, n);
-    QuotedSplit<false> split(text, length, columns, n);
-    split.begin(0, 1);
-    for (std::size_t i = 0; i < length && !split.over(); i += 8) {
-        const std::uint64_t w = word_at(text, i, length);
-        if (!split.take_word(w, i)) break;
-    }
-    return split.finish();
+    LineFold unused;
+    return split_quoted_words<false, false>(text, length, columns, n, 1, 0, 0, unused);
 }
 
 int split_tabs(const char* text, std::size_t length, FieldSpan* fields) {
@@ -504,7 +492,7 @@ int split_fixed(const char* text, std::size_t length, FieldSpan* fields) {
         std::size_t end = start + place.length;
         if (end > length) break;
         // Long fields are mostly padding: eight spaces at a time, then byte by byte.
-        while (end - start >= 8 && load_word(text + end - 8) == ' ' * ONES) end -= 8;
+        while (end - start >= 8 && words::load(text + end - 8) == ' ' * ONES) end -= 8;
         while (end > start && WHITE_SPACE[static_cast<unsigned char>(text[end - 1])]) --end;
         fields[count] = span(start, end);
     }
