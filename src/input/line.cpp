@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/blocks.h"
 #include "common/words.h"
 
 namespace kavlo {
@@ -50,54 +51,22 @@ using words::bytes_equal;
 using words::HIGH_BITS;
 using words::ONES;
 
-// A byte of 0x80 or more, or one below 0x20, leaves its high bit set.
-std::uint64_t illegal_bytes(std::uint64_t word) { return word | ((word - 0x20 * ONES) & ~word); }
-
-unsigned char fold_bytes(std::uint64_t word) {
-    unsigned char sum = 0;
-    for (unsigned shift = 0; shift < 64; shift += 8) sum ^= static_cast<unsigned char>(word >> shift);
-    return sum;
-}
-
-// The checksum leaves out the spaces. The XOR of every byte holds one space for each
-// space there was, so an odd number of them is taken out again at the end: `spaces`
-// is the XOR of each word's space marks, whose count has the parity of them all.
-unsigned char without_spaces(std::uint64_t all, std::uint64_t spaces) {
-    const auto count = static_cast<unsigned>(((spaces >> 7) * ONES) >> 56);
-    return static_cast<unsigned char>(fold_bytes(all) ^ ((count & 1) != 0 ? ' ' : 0));
-}
-
-// The file checksum of a line without illegal characters, eight bytes at a time:
-// such a line's only white space is the space, so the XOR of its bytes with every
-// space taken out is the XOR of its non-blank ones. False when the line has an
-// illegal character; the caller then takes the slow road.
+// The file checksum of a line without illegal characters, a block at a time: such a
+// line's only white space is the space, so the XOR of its bytes with every space
+// taken out is the XOR of its non-blank ones. False when the line has an illegal
+// character; the caller then takes the slow road.
+template <class Blocks>
 bool checksum_of_legal_line(const char* text, std::size_t length, unsigned char& checksum) {
-    std::uint64_t all = 0, spaces = 0, illegal = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= length; i += 8) {
-        const std::uint64_t w = words::load(text + i);
-        illegal |= illegal_bytes(w);
-        all ^= w;
-        spaces ^= bytes_equal(w, ' ');
-    }
-    if ((illegal & HIGH_BITS) != 0) return false;
-    unsigned char sum = without_spaces(all, spaces);
-    for (; i < length; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (is_illegal(c)) return false;
-        if (c != ' ') sum ^= c;
-    }
-    checksum ^= sum;
+    typename Blocks::Fold fold;
+    for (std::size_t i = 0; i < length; i += Blocks::SIZE) fold.add(blocks::block_at<Blocks>(text, i, length));
+    if (!fold.legal()) return false;
+    checksum ^= fold.checksum();
     return true;
 }
 
-// The tail of a line as one more word: the bytes past the end read as spaces, which
-// are neither illegal, commas nor quotes, and which the checksum leaves out.
+// The word at `at`; past the text's end it reads spaces.
 std::uint64_t word_at(const char* text, std::size_t at, std::size_t length) {
-    if (at + 8 <= length) return words::load(text + at);
-    std::uint64_t word = ' ' * ONES;
-    std::memcpy(&word, text + at, length - at);
-    return word;
+    return blocks::block_at<blocks::WordBlocks>(text, at, length);
 }
 
 // The high bits of the bytes from `from` to the word's end.
@@ -210,15 +179,7 @@ private:
 
 // What a pass over a line's words folds together: the checksum's parts and whether
 // any byte is illegal.
-struct LineFold {
-    std::uint64_t all = 0, spaces = 0, illegal = 0;
-    void add(std::uint64_t w) {
-        illegal |= illegal_bytes(w);
-        all ^= w;
-        spaces ^= bytes_equal(w, ' ');
-    }
-    bool legal() const { return (illegal & HIGH_BITS) == 0; }
-};
+using LineFold = blocks::WordBlocks::Fold;
 
 // The quoted split of text into at most n columns from the word at `at`, the columns
 // before `count` done and the current one begun at `start`; with Fold, each word of the
@@ -239,78 +200,75 @@ int split_quoted_words(const char* text, std::size_t length, FieldSpan* columns,
     return split.finish();
 }
 
-// The common comma-separated line in one pass, eight bytes at a time, when it has no
+// The common comma-separated line in one pass, a block at a time, when it has no
 // illegal character: the check finds nothing and the checksum is that of a legal
 // line. A line that opens with a quote is split by the quoted split from its start.
 // Any other has every comma noted as ending a column; should it hold a quote after
-// all, the columns noted before the word of its first quote stand, and the quoted
-// split takes over from there. False for any other line, which then takes the slow
-// road; only `columns` has been changed, and that road writes every one of them again.
+// all, the columns noted before its first quote stand, and the quoted split takes
+// over from there. False for any other line, which then takes the slow road; only
+// `columns` has been changed, and that road writes every one of them again.
+template <class Blocks>
 bool prepare_csv(const char* text, std::size_t length, FieldSpan* columns, unsigned char& checksum, int& found) {
-    LineFold fold;
     if (text[0] == '"') {
         // A closing quote before an LF or CR is given up with the illegal character.
+        LineFold fold;
         found = split_quoted_words<true, true>(text, length, columns, FIELD_COUNT, 1, 0, 0, fold);
         if (found < 0 || !fold.legal()) return false;
-        checksum ^= without_spaces(fold.all, fold.spaces);
+        checksum ^= fold.checksum();
         return true;
     }
-    // Where each column starts; one past the end stands after the last. A word holds
-    // at most eight commas, so a word that cannot reach the last column notes its
+    typename Blocks::Fold fold;
+    // Where each column starts; one past the end stands after the last. A block holds
+    // at most SIZE commas, so a block that cannot reach the last column notes its
     // commas without counting them against it.
     std::uint16_t starts[FIELD_COUNT + 1];
     starts[0] = 0;
-    std::uint64_t quotes = 0;
     unsigned count = 1;
-    std::size_t i = 0;
-    auto take_word = [&](std::uint64_t w) {
-        fold.add(w);
-        quotes |= bytes_equal(w, '"');
-        std::uint64_t commas = bytes_equal(w, ',');
-        auto note_lowest = [&] {
-            starts[count++] = static_cast<std::uint16_t>(i + static_cast<unsigned>(std::countr_zero(commas)) / 8 + 1);
-            commas &= commas - 1;
+    for (std::size_t i = 0; i < length; i += Blocks::SIZE) {
+        const auto b = blocks::block_at<Blocks>(text, i, length);
+        fold.add(b);
+        std::uint64_t commas = Blocks::marks(b, ',');
+        auto after_lowest = [&] {
+            return static_cast<std::uint16_t>(i + static_cast<unsigned>(std::countr_zero(commas)) / Blocks::STRIDE + 1);
         };
-        if (count + 8 < FIELD_COUNT) {
-            while (commas != 0) note_lowest();
+        if (count + Blocks::SIZE < FIELD_COUNT) {
+            std::uint16_t* next = starts + count;
+            for (; commas != 0; commas &= commas - 1) *next++ = after_lowest();
+            count = static_cast<unsigned>(next - starts);
         } else {
-            while (commas != 0 && count < FIELD_COUNT) note_lowest();
+            for (; commas != 0 && count < FIELD_COUNT; commas &= commas - 1) starts[count++] = after_lowest();
         }
-    };
-    // The columns up to the one that starts at starts[k], each up to its comma.
-    auto columns_before = [&](unsigned k) {
-        for (unsigned c = 0; c + 1 < k; ++c)
-            columns[c] = {starts[c], static_cast<std::uint16_t>(starts[c + 1] - 1 - starts[c])};
-    };
-    for (; i + 8 <= length; i += 8) take_word(words::load(text + i));
-    if (i < length) take_word(word_at(text, i, length));
+    }
     if (!fold.legal()) return false;
-    unsigned plain = count;  // the columns the noted commas give
-    std::size_t quoted_from = 0;
-    if (quotes != 0) {
-        while (bytes_equal(word_at(text, quoted_from, length), '"') == 0) quoted_from += 8;
-        plain = 1;
-        while (plain < count && starts[plain] <= quoted_from) ++plain;
-    }
-    if (plain == FIELD_COUNT || quotes == 0) {
-        starts[count] = static_cast<std::uint16_t>(length + 1);
-        columns_before(count + 1);
-        if (count == FIELD_COUNT) {
-            // Quotes first met in the last column: one that opens it is not part of
-            // it, nor is a final one.
-            FieldSpan& last = columns[count - 1];
-            if (last.length > 0 && text[last.offset] == '"') ++last.offset, --last.length;
-            if (last.length > 0 && text[length - 1] == '"') --last.length;
+    if (fold.any_quote()) {
+        // The columns that end before the first quote stand; the one it falls in, and
+        // those after, are the quoted split's, unless the last column has begun.
+        const auto first_quote =
+            static_cast<std::size_t>(static_cast<const char*>(std::memchr(text, '"', length)) - text);
+        unsigned plain = 1;
+        while (plain < count && starts[plain] <= first_quote) ++plain;
+        if (plain < FIELD_COUNT) {
+            blocks::spans_between(starts, plain - 1, columns);
+            LineFold unused;
+            found = split_quoted_words<true, false>(text, length, columns, FIELD_COUNT, plain, starts[plain - 1],
+                                                    first_quote, unused);
+            if (found < 0) return false;
+            checksum ^= fold.checksum();
+            return true;
         }
-        blank_from(columns, count, FIELD_COUNT);
-        found = static_cast<int>(count);
-    } else {
-        columns_before(plain);
-        found = split_quoted_words<true, false>(text, length, columns, FIELD_COUNT, plain, starts[plain - 1],
-                                                quoted_from, fold);
-        if (found < 0) return false;
     }
-    checksum ^= without_spaces(fold.all, fold.spaces);
+    starts[count] = static_cast<std::uint16_t>(length + 1);
+    blocks::spans_between(starts, count, columns);
+    if (count == FIELD_COUNT) {
+        // Quotes first met in the last column: one that opens it is not part of it,
+        // nor is a final one.
+        FieldSpan& last = columns[count - 1];
+        if (last.length > 0 && text[last.offset] == '"') ++last.offset, --last.length;
+        if (last.length > 0 && text[length - 1] == '"') --last.length;
+    }
+    blank_from(columns, count, FIELD_COUNT);
+    found = static_cast<int>(count);
+    checksum ^= fold.checksum();
     return true;
 }
 
@@ -346,7 +304,7 @@ int split_plain_csv(const char* text, std::size_t length, FieldSpan* columns, un
 bool check_characters(LineInput& line, std::size_t length, std::uint32_t line_number,
                       StructureErrors& errors) {
     const char* text = line.buffer;
-    if (checksum_of_legal_line(text, length, line.checksum)) return true;
+    if (checksum_of_legal_line<blocks::WidestBlocks>(text, length, line.checksum)) return true;
     for (std::size_t i = 0; i < length; ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (is_illegal(c)) {
@@ -430,7 +388,7 @@ void prepare_line(LineInput& line, std::size_t stored, std::uint32_t line_number
     record.text = line.buffer;
     record.length = length;
     if (settings.input_format == INPUT_COMMA && length > 0 &&
-        prepare_csv(line.buffer, length, record.fields, line.checksum, record.fields_found)) {
+        prepare_csv<blocks::WidestBlocks>(line.buffer, length, record.fields, line.checksum, record.fields_found)) {
         record.printable = true;
         cut_separated_values(record);
         record.record_type = record_type_character(line.buffer, length, settings.input_format);
@@ -465,6 +423,19 @@ int split_csv(const char* text, std::size_t length, FieldSpan* columns, unsigned
     if (std::memchr(text, '"', length) == nullptr) return split_plain_csv(text, length, columns, n);
     LineFold unused;
     return split_quoted_words<false, false>(text, length, columns, n, 1, 0, 0, unused);
+}
+
+bool prepare_csv_with(ByteReading reading, const char* text, std::size_t length, FieldSpan* columns,
+                      unsigned char& checksum, int& found) {
+    return reading == ByteReading::words
+               ? prepare_csv<blocks::WordBlocks>(text, length, columns, checksum, found)
+               : prepare_csv<blocks::WidestBlocks>(text, length, columns, checksum, found);
+}
+
+bool checksum_of_legal_line_with(ByteReading reading, const char* text, std::size_t length,
+                                 unsigned char& checksum) {
+    return reading == ByteReading::words ? checksum_of_legal_line<blocks::WordBlocks>(text, length, checksum)
+                                         : checksum_of_legal_line<blocks::WidestBlocks>(text, length, checksum);
 }
 
 int split_tabs(const char* text, std::size_t length, FieldSpan* fields) {

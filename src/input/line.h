@@ -39,4 +39,19 @@ int split_tabs(const char* text, std::size_t length, FieldSpan* fields);
 // fields are wholly present.
 int split_fixed(const char* text, std::size_t length, FieldSpan* fields);
 
+// How the line preparation reads a line: eight bytes at a time in a word, or in the
+// widest blocks the build has (sixteen bytes where the machine has 16-byte vectors),
+// which prepare_line uses. The two below take either, so that tests can hold the
+// readings equal on a machine that has both.
+enum class ByteReading { words, widest };
+// The one pass over a comma-separated line of at least one character: its columns,
+// its count in `found` and its checksum folded in. False, with only `columns` changed,
+// when the line has an illegal character or a misplaced quote.
+bool prepare_csv_with(ByteReading reading, const char* text, std::size_t length, FieldSpan* columns,
+                      unsigned char& checksum, int& found);
+// Folds the XOR of a line's non-space characters into checksum; false, folding
+// nothing, when the line has an illegal character.
+bool checksum_of_legal_line_with(ByteReading reading, const char* text, std::size_t length,
+                                 unsigned char& checksum);
+
 }  // namespace kavlo

@@ -174,6 +174,25 @@ TEST(SplitCsv, PreparedLinesSplitAsTheSplitterDoes) {
         const std::string what = std::to_string(n) + ": " + std::to_string(text.size()) + " characters";
         ASSERT_EQ(lines.input.checksum, checksum) << what;
         if (text.empty()) continue;
+        // The one pass reads words as it reads the widest blocks: the same columns, the
+        // same checksum, and the same lines left to the slow road.
+        const bool legal = text.find_first_of("\t\x80") == std::string::npos;
+        for (ByteReading reading : {ByteReading::words, ByteReading::widest}) {
+            FieldSpan columns[FIELD_COUNT];
+            unsigned char sum = 0;
+            int found = 0;
+            const bool taken = prepare_csv_with(reading, text.data(), text.size(), columns, sum, found);
+            const std::string how = what + (reading == ByteReading::words ? ", words" : ", widest");
+            ASSERT_EQ(taken, legal && count >= 0) << how;
+            if (!taken) continue;
+            ASSERT_EQ(found, count) << how;
+            for (char c : text) sum ^= c == ' ' ? 0 : static_cast<unsigned char>(c);
+            ASSERT_EQ(sum, 0) << how;
+            for (unsigned i = 0; i < FIELD_COUNT; ++i) {
+                ASSERT_EQ(columns[i].offset, spans[i].offset) << how << ", field index " << i;
+                ASSERT_EQ(columns[i].length, spans[i].length) << how << ", field index " << i;
+            }
+        }
         ASSERT_EQ(record.fields_found, count) << what;
         EXPECT_EQ(record.printable, text.find_first_of("\t\x80") == std::string::npos) << what;
         for (unsigned i = 0; i < FIELD_COUNT; ++i) {
@@ -360,6 +379,30 @@ TEST_F(PrepareLine, ChecksumIsTheXorOfTheNonBlankCharacters) {
                 expected ^= static_cast<unsigned char>(c);
         lines.prepare(text + "\r\n");
         ASSERT_EQ(lines.input.checksum, expected) << n << " <" << text << ">";
+    }
+}
+
+// The check and checksum of a legal line agree for words and the widest blocks, at
+// every length of a block's tail, wherever the illegal character stands.
+TEST(ChecksumOfLegalLine, WordsAndWidestBlocksAgree) {
+    std::mt19937 random(293);
+    const char bytes[] = {' ', ' ', 'a', 'Z', '0', '~', '\x7f', '"', ',', '\x1f', '\x80', '\xff', '\t'};
+    for (int n = 0; n < 2000; ++n) {
+        std::string text(random() % 100, ' ');
+        const unsigned odds = 1 + random() % 40;  // illegal characters are rare
+        for (char& c : text) c = bytes[random() % (random() % odds ? 9 : sizeof bytes)];
+        unsigned char expected = 0;
+        bool legal = true;
+        for (char c : text) {
+            const auto u = static_cast<unsigned char>(c);
+            if (u < 0x20 || u > 0x7F) legal = false;
+            if (c != ' ') expected ^= u;
+        }
+        for (ByteReading reading : {ByteReading::words, ByteReading::widest}) {
+            unsigned char sum = 0x5A;
+            ASSERT_EQ(checksum_of_legal_line_with(reading, text.data(), text.size(), sum), legal) << n;
+            ASSERT_EQ(sum, legal ? (0x5A ^ expected) : 0x5A) << n;
+        }
     }
 }
 
