@@ -3,8 +3,9 @@
 // give the same marks and the same fold, and the tests hold them equal; the program
 // uses the widest the build has.
 //
-// A block's marks of a character hold one bit a byte, `STRIDE` bits apart, so that a
-// byte's place in its block is the countr_zero of its mark over STRIDE.
+// A block's marks of a character hold one bit a byte, `STRIDE` bits apart from the
+// first byte's, `FIRST`, so that a byte's place in its block is the countr_zero of its
+// mark over STRIDE.
 #pragma once
 #include <bit>
 #include <cstddef>
@@ -26,6 +27,7 @@ namespace kavlo::blocks {
 struct WordBlocks {
     static constexpr std::size_t SIZE = 8;
     static constexpr unsigned STRIDE = 8;
+    static constexpr std::uint64_t FIRST = 0x80;  // the mark of a block's first byte
     using Block = std::uint64_t;
 
     static Block load(const char* bytes) { return words::load(bytes); }
@@ -63,6 +65,7 @@ struct WordBlocks {
 struct VectorBlocks {
     static constexpr std::size_t SIZE = 16;
     static constexpr unsigned STRIDE = 1;
+    static constexpr std::uint64_t FIRST = 1;
     using Block = __m128i;
 
     static Block load(const char* bytes) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)); }

@@ -177,46 +177,74 @@ private:
     bool misplaced_ = false;
 };
 
-// What a pass over a line's words folds together: the checksum's parts and whether
-// any byte is illegal.
-using LineFold = blocks::WordBlocks::Fold;
-
-// The quoted split of text into at most n columns from the word at `at`, the columns
-// before `count` done and the current one begun at `start`; with Fold, each word of the
-// text is folded too. Returns what the split found, -1 for a misplaced closing quote.
-template <bool Legal, bool Fold>
+// The quoted split of text into at most n columns from the byte at `at`, the columns
+// before `count` done and the current one begun at `start`, no quote before `at`.
+// Returns what the split found, -1 for a misplaced closing quote.
+template <bool Legal>
 int split_quoted_words(const char* text, std::size_t length, FieldSpan* columns, unsigned n, unsigned count,
-                       std::size_t start, std::size_t at, LineFold& fold) {
+                       std::size_t start, std::size_t at) {
     QuotedSplit<Legal> split(text, length, columns, n);
     split.begin(start, count);
     // Only a text split into one column can start over; take_word tells of any end after.
-    for (bool going = !split.over(); going && at < length; at += 8) {
-        const std::uint64_t w = word_at(text, at, length);
-        if (Fold) fold.add(w);
-        going = split.take_word(w, at);
-    }
-    if (Fold)
-        for (; at < length; at += 8) fold.add(word_at(text, at, length));
+    for (bool going = !split.over(); going && at < length; at += 8) going = split.take_word(word_at(text, at, length), at);
     return split.finish();
+}
+
+// Whether every quote before `free_from` stands at a column's edge: first in the line
+// or after a comma, last in the line or before one. Quotes from `free_from` on (the
+// last column's, once it has begun) are text whatever they are.
+template <class Blocks>
+bool quotes_at_column_edges(const char* text, std::size_t length, std::size_t free_from) {
+    constexpr unsigned LAST_BYTE = (Blocks::SIZE - 1) * Blocks::STRIDE;
+    std::uint64_t comma_before = Blocks::FIRST;  // the line's start counts as one
+    for (std::size_t i = 0; i < free_from; i += Blocks::SIZE) {
+        const auto b = blocks::block_at<Blocks>(text, i, length);
+        const std::uint64_t commas = Blocks::marks(b, ',');
+        std::uint64_t quotes = Blocks::marks(b, '"');
+        if (free_from - i < Blocks::SIZE) quotes &= (Blocks::FIRST << ((free_from - i) * Blocks::STRIDE)) - 1;
+        if (quotes != 0) {
+            std::uint64_t edges = comma_before | (commas << Blocks::STRIDE) | (commas >> Blocks::STRIDE);
+            const std::size_t next = i + Blocks::SIZE;
+            if (next >= length || text[next] == ',') edges |= Blocks::FIRST << LAST_BYTE;
+            if (length - i <= Blocks::SIZE) edges |= Blocks::FIRST << ((length - 1 - i) * Blocks::STRIDE);
+            if ((quotes & ~edges) != 0) return false;
+        }
+        comma_before = (commas >> LAST_BYTE) & Blocks::FIRST;
+    }
+    return true;
+}
+
+// The last column loses an opening quote, and a final one too when it is the 65th: a
+// shorter line's last column keeps its final quote.
+void trim_last_column(const char* text, FieldSpan& last, unsigned count) {
+    if (last.length > 0 && text[last.offset] == '"') ++last.offset, --last.length;
+    if (count == FIELD_COUNT && last.length > 0 && text[last.offset + last.length - 1] == '"') --last.length;
+}
+
+// With every quote at a column's edge, a column that ends in a comma either holds no
+// quote or is quoted text with no quote inside: it loses both quotes. False when a column's quotes do not pair, and
+// the quoting then covers a comma.
+bool take_edge_quotes(const char* text, FieldSpan* columns, unsigned count) {
+    for (unsigned k = 0; k + 1 < count; ++k) {
+        FieldSpan& c = columns[k];
+        if (c.length == 0) continue;
+        const bool opens = text[c.offset] == '"', closes = text[c.offset + c.length - 1] == '"';
+        if (opens != closes || (opens && c.length < 2)) return false;
+        if (opens) ++c.offset, c.length = static_cast<std::uint16_t>(c.length - 2);
+    }
+    trim_last_column(text, columns[count - 1], count);
+    return true;
 }
 
 // The common comma-separated line in one pass, a block at a time, when it has no
 // illegal character: the check finds nothing and the checksum is that of a legal
-// line. A line that opens with a quote is split by the quoted split from its start.
-// Any other has every comma noted as ending a column; should it hold a quote after
-// all, the columns noted before its first quote stand, and the quoted split takes
-// over from there. False for any other line, which then takes the slow road; only
+// line. Every comma is noted as ending a column. A line with quotes only at its
+// columns' edges, as most quoted files have them, is split so; should its quotes
+// cover a comma or stand inside a column, the columns noted before its first quote
+// stand, and the quoted split takes over from there. False for any other line, which then takes the slow road; only
 // `columns` has been changed, and that road writes every one of them again.
 template <class Blocks>
 bool prepare_csv(const char* text, std::size_t length, FieldSpan* columns, unsigned char& checksum, int& found) {
-    if (text[0] == '"') {
-        // A closing quote before an LF or CR is given up with the illegal character.
-        LineFold fold;
-        found = split_quoted_words<true, true>(text, length, columns, FIELD_COUNT, 1, 0, 0, fold);
-        if (found < 0 || !fold.legal()) return false;
-        checksum ^= fold.checksum();
-        return true;
-    }
     typename Blocks::Fold fold;
     // Where each column starts; one past the end stands after the last. A block holds
     // at most SIZE commas, so a block that cannot reach the last column notes its
@@ -240,34 +268,24 @@ bool prepare_csv(const char* text, std::size_t length, FieldSpan* columns, unsig
         }
     }
     if (!fold.legal()) return false;
-    if (fold.any_quote()) {
-        // The columns that end before the first quote stand; the one it falls in, and
-        // those after, are the quoted split's, unless the last column has begun.
+    starts[count] = static_cast<std::uint16_t>(length + 1);
+    blocks::spans_between(starts, count, columns);
+    const std::size_t last_start = count == FIELD_COUNT ? starts[count - 1] : length;
+    if (fold.any_quote() &&
+        !(quotes_at_column_edges<Blocks>(text, length, last_start) && take_edge_quotes(text, columns, count))) {
+        // Quotes that cover a comma, or stand inside a column: the columns that end
+        // before the first quote stand (they hold no quote, so the edge quotes left
+        // them as they were), and the quoted split takes over from the one it is in.
         const auto first_quote =
             static_cast<std::size_t>(static_cast<const char*>(std::memchr(text, '"', length)) - text);
         unsigned plain = 1;
-        while (plain < count && starts[plain] <= first_quote) ++plain;
-        if (plain < FIELD_COUNT) {
-            blocks::spans_between(starts, plain - 1, columns);
-            LineFold unused;
-            found = split_quoted_words<true, false>(text, length, columns, FIELD_COUNT, plain, starts[plain - 1],
-                                                    first_quote, unused);
-            if (found < 0) return false;
-            checksum ^= fold.checksum();
-            return true;
-        }
+        while (starts[plain] <= first_quote) ++plain;
+        found = split_quoted_words<true>(text, length, columns, FIELD_COUNT, plain, starts[plain - 1], first_quote);
+        if (found < 0) return false;
+    } else {
+        blank_from(columns, count, FIELD_COUNT);
+        found = static_cast<int>(count);
     }
-    starts[count] = static_cast<std::uint16_t>(length + 1);
-    blocks::spans_between(starts, count, columns);
-    if (count == FIELD_COUNT) {
-        // Quotes first met in the last column: one that opens it is not part of it,
-        // nor is a final one.
-        FieldSpan& last = columns[count - 1];
-        if (last.length > 0 && text[last.offset] == '"') ++last.offset, --last.length;
-        if (last.length > 0 && text[length - 1] == '"') --last.length;
-    }
-    blank_from(columns, count, FIELD_COUNT);
-    found = static_cast<int>(count);
     checksum ^= fold.checksum();
     return true;
 }
@@ -421,8 +439,7 @@ void prepare_line(LineInput& line, std::size_t stored, std::uint32_t line_number
 // opened a column no longer counts as a closing quote before the comma after it.
 int split_csv(const char* text, std::size_t length, FieldSpan* columns, unsigned n) {
     if (std::memchr(text, '"', length) == nullptr) return split_plain_csv(text, length, columns, n);
-    LineFold unused;
-    return split_quoted_words<false, false>(text, length, columns, n, 1, 0, 0, unused);
+    return split_quoted_words<false>(text, length, columns, n, 1, 0, 0);
 }
 
 bool prepare_csv_with(ByteReading reading, const char* text, std::size_t length, FieldSpan* columns,
