@@ -32,6 +32,9 @@ struct WordBlocks {
 
     static Block load(const char* bytes) { return words::load(bytes); }
     static std::uint64_t marks(Block b, char c) { return words::bytes_equal(b, c); }
+    // Marks packed one bit a byte, the first byte's lowest: each high bit is moved
+    // down to its byte's place, and no two of the products meet.
+    static std::uint64_t packed(std::uint64_t marks) { return ((marks >> 7) * 0x0102040810204080ull) >> 56; }
 
     // What a pass over a line's blocks gathers for its checksum and its checks.
     class Fold {
@@ -72,6 +75,7 @@ struct VectorBlocks {
     static std::uint64_t marks(Block b, char c) {
         return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, _mm_set1_epi8(c))));
     }
+    static std::uint64_t packed(std::uint64_t marks) { return marks; }
 
     class Fold {
     public:

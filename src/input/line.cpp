@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "common/blocks.h"
 #include "common/words.h"
@@ -24,15 +25,6 @@ constexpr std::array<bool, 256> white_space_table() {
     return table;
 }
 constexpr std::array<bool, 256> WHITE_SPACE = white_space_table();
-
-// Each field's place in a fixed-length line.
-constexpr std::array<FieldSpan, FIELD_COUNT> fixed_places() {
-    std::array<FieldSpan, FIELD_COUNT> places{};
-    for (unsigned i = 0; i < FIELD_COUNT; ++i)
-        places[i] = {static_cast<std::uint16_t>(field_table[i].position), static_cast<std::uint16_t>(field_table[i].length)};
-    return places;
-}
-constexpr std::array<FieldSpan, FIELD_COUNT> FIXED_PLACES = fixed_places();
 
 // Every data structure error message is formatted here before it is reported.
 struct Message {
@@ -190,6 +182,24 @@ int split_quoted_words(const char* text, std::size_t length, FieldSpan* columns,
     return split.finish();
 }
 
+// A field of a fixed-length line up to its last non-space, from the line's bits of
+// non-spaces: its place and width are constants, so each is a shift or two and a count.
+template <unsigned F>
+FieldSpan trimmed_fixed_field(const std::uint64_t* non_space) {
+    constexpr unsigned START = field_places[F].position, WIDTH = field_places[F].width;
+    static_assert(WIDTH < 64);
+    constexpr unsigned WORD = START / 64, SHIFT = START % 64;
+    std::uint64_t bits = non_space[WORD] >> SHIFT;
+    if constexpr (SHIFT + WIDTH > 64) bits |= non_space[WORD + 1] << (64 - SHIFT);
+    bits &= (std::uint64_t{1} << WIDTH) - 1;
+    return {static_cast<std::uint16_t>(START), static_cast<std::uint16_t>(64 - std::countl_zero(bits))};
+}
+
+template <std::size_t... F>
+void trim_fixed_fields(const std::uint64_t* non_space, FieldSpan* fields, std::index_sequence<F...>) {
+    ((fields[F] = trimmed_fixed_field<F>(non_space)), ...);
+}
+
 // Whether every quote before `free_from` stands at a column's edge: first in the line
 // or after a comma, last in the line or before one. Quotes from `free_from` on (the
 // last column's, once it has begun) are text whatever they are.
@@ -286,6 +296,32 @@ bool prepare_csv(const char* text, std::size_t length, FieldSpan* columns, unsig
         blank_from(columns, count, FIELD_COUNT);
         found = static_cast<int>(count);
     }
+    checksum ^= fold.checksum();
+    return true;
+}
+
+// A legal fixed-length line of at least a record's length in one pass, a block at a
+// time: the check finds nothing, the checksum is that of a legal line, and every field
+// is wholly present. Its only white space is the space, so each field is trimmed to
+// its last non-space byte, found from a bit a byte of the record's non-spaces. False
+// for any other line, which then takes the slow road.
+template <class Blocks>
+bool prepare_fixed(const char* text, std::size_t length, FieldSpan* fields, unsigned char& checksum) {
+    if (length < FIXED_RECORD_LENGTH) return false;
+    constexpr std::size_t BIT_WORDS = (FIXED_RECORD_LENGTH + 63) / 64;
+    static_assert(64 % Blocks::SIZE == 0);
+    std::uint64_t non_space[BIT_WORDS] = {};
+    typename Blocks::Fold fold;
+    for (std::size_t i = 0; i < length; i += Blocks::SIZE) {
+        const auto b = blocks::block_at<Blocks>(text, i, length);
+        fold.add(b);
+        if (i < 64 * BIT_WORDS) {
+            constexpr std::uint64_t BLOCK = Blocks::SIZE == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << Blocks::SIZE) - 1;
+            non_space[i / 64] |= (~Blocks::packed(Blocks::marks(b, ' ')) & BLOCK) << (i % 64);
+        }
+    }
+    if (!fold.legal()) return false;
+    trim_fixed_fields(non_space, fields, std::make_index_sequence<FIELD_COUNT>{});
     checksum ^= fold.checksum();
     return true;
 }
@@ -415,6 +451,14 @@ void prepare_line(LineInput& line, std::size_t stored, std::uint32_t line_number
         take_institution(line, record, line_number);
         return;
     }
+    if (settings.input_format == INPUT_FIXED &&
+        prepare_fixed<blocks::WidestBlocks>(line.buffer, length, record.fields, line.checksum)) {
+        record.printable = true;
+        record.fields_found = static_cast<int>(FIELD_COUNT);
+        record.record_type = record_type_character(line.buffer, length, settings.input_format);
+        take_institution(line, record, line_number);
+        return;
+    }
     record.printable = false;
     record.printable = check_characters(line, length, line_number, errors);
     record.record_type = record_type_character(line.buffer, length, settings.input_format);
@@ -449,6 +493,12 @@ bool prepare_csv_with(ByteReading reading, const char* text, std::size_t length,
                : prepare_csv<blocks::WidestBlocks>(text, length, columns, checksum, found);
 }
 
+bool prepare_fixed_with(ByteReading reading, const char* text, std::size_t length, FieldSpan* fields,
+                        unsigned char& checksum) {
+    return reading == ByteReading::words ? prepare_fixed<blocks::WordBlocks>(text, length, fields, checksum)
+                                         : prepare_fixed<blocks::WidestBlocks>(text, length, fields, checksum);
+}
+
 bool checksum_of_legal_line_with(ByteReading reading, const char* text, std::size_t length,
                                  unsigned char& checksum) {
     return reading == ByteReading::words ? checksum_of_legal_line<blocks::WordBlocks>(text, length, checksum)
@@ -475,9 +525,9 @@ int split_tabs(const char* text, std::size_t length, FieldSpan* fields) {
 int split_fixed(const char* text, std::size_t length, FieldSpan* fields) {
     unsigned count = 0;
     for (; count < FIELD_COUNT; ++count) {
-        const FieldSpan place = FIXED_PLACES[count];
-        const std::size_t start = place.offset;
-        std::size_t end = start + place.length;
+        const FieldPlace place = field_places[count];
+        const std::size_t start = place.position;
+        std::size_t end = start + place.width;
         if (end > length) break;
         // Long fields are mostly padding: eight spaces at a time, then byte by byte.
         while (end - start >= 8 && words::load(text + end - 8) == ' ' * ONES) end -= 8;
@@ -485,7 +535,7 @@ int split_fixed(const char* text, std::size_t length, FieldSpan* fields) {
         fields[count] = span(start, end);
     }
     if (count == FIELD_COUNT) return static_cast<int>(count);
-    const std::size_t start = FIXED_PLACES[count].offset;
+    const std::size_t start = field_places[count].position;
     fields[count] = start < length ? span(start, length) : FieldSpan{};
     blank_from(fields, count + 1, FIELD_COUNT);
     return static_cast<int>(count);

@@ -49,6 +49,11 @@ enum class ByteReading { words, widest };
 // when the line has an illegal character or a misplaced quote.
 bool prepare_csv_with(ByteReading reading, const char* text, std::size_t length, FieldSpan* columns,
                       unsigned char& checksum, int& found);
+// The one pass over a fixed-length line: its fields, each wholly present, and its
+// checksum folded in. False, with only `fields` changed, when the line has an illegal
+// character or is shorter than a record.
+bool prepare_fixed_with(ByteReading reading, const char* text, std::size_t length, FieldSpan* fields,
+                        unsigned char& checksum);
 // Folds the XOR of a line's non-space characters into checksum; false, folding
 // nothing, when the line has an illegal character.
 bool checksum_of_legal_line_with(ByteReading reading, const char* text, std::size_t length,

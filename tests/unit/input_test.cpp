@@ -339,6 +339,43 @@ TEST(FieldValue, CutsSeparatedValuesAt1024AndAtWidth) {
     EXPECT_EQ(fixed.value_at_width(EMPNAME), "Name");
 }
 
+// However the line preparation goes about a fixed-length line, its fields are the
+// splitter's and its checksum the XOR of its non-blank characters: lines around a
+// record's length, mostly of spaces where fields are padded, now and then with an
+// illegal character.
+TEST(SplitFixed, PreparedLinesSplitAsTheSplitterDoes) {
+    std::mt19937 random(292);
+    const char bytes[] = {' ', ' ', ' ', 'a', 'X', '0', '~', '\x7f', '"', '\t', '\x80', '\x0b'};
+    for (int n = 0; n < 1500; ++n) {
+        std::string text(FIXED_RECORD_LENGTH - 20 + random() % 120, ' ');
+        const unsigned spaces = random() % 4;  // of four characters, this many are spaces
+        const bool faulty = n % 4 == 3;
+        for (char& c : text) c = random() % 4 < spaces ? ' ' : bytes[3 + random() % (faulty ? 9 : 6)];
+        FieldSpan spans[FIELD_COUNT];
+        const int count = split_fixed(text.data(), text.size(), spans);
+        unsigned char expected = 0;
+        bool legal = true;
+        for (char c : text) {
+            const auto u = static_cast<unsigned char>(c);
+            if (u < 0x20 || u > 0x7F) legal = false;
+            if (c != ' ') expected ^= u;
+        }
+        for (ByteReading reading : {ByteReading::words, ByteReading::widest}) {
+            FieldSpan fields[FIELD_COUNT];
+            unsigned char sum = 0;
+            const bool taken = prepare_fixed_with(reading, text.data(), text.size(), fields, sum);
+            const std::string how = std::to_string(n) + (reading == ByteReading::words ? ", words" : ", widest");
+            ASSERT_EQ(taken, legal && count == static_cast<int>(FIELD_COUNT)) << how;
+            if (!taken) continue;
+            ASSERT_EQ(sum, expected) << how;
+            for (unsigned i = 0; i < FIELD_COUNT; ++i) {
+                ASSERT_EQ(fields[i].offset, spans[i].offset) << how << ", field index " << i;
+                ASSERT_EQ(fields[i].length, spans[i].length) << how << ", field index " << i;
+            }
+        }
+    }
+}
+
 // --- prepare_line ---------------------------------------------------------------
 
 // The reports of structure errors go to standard error; they are checked end to end.
