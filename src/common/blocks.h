@@ -7,7 +7,6 @@
 // first byte's, `FIRST`, so that a byte's place in its block is the countr_zero of its
 // mark over STRIDE.
 #pragma once
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -49,17 +48,24 @@ struct WordBlocks {
         bool legal() const { return (illegal_ & words::HIGH_BITS) == 0; }
         bool any_quote() const { return quotes_ != 0; }
         // The XOR of the bytes that are not spaces.
-        unsigned char checksum() const { return without_spaces(all_, std::popcount(spaces_)); }
+        unsigned char checksum() const { return without_spaces(all_, parity(spaces_)); }
 
     private:
         std::uint64_t all_ = 0, spaces_ = 0, illegal_ = 0, quotes_ = 0;
     };
 
-    // The XOR of a word's bytes with one space taken out for each of `spaces` among them.
-    static unsigned char without_spaces(std::uint64_t all, int spaces) {
+    // The XOR of a word's bytes with a space taken out when an odd number of them
+    // were spaces.
+    static unsigned char without_spaces(std::uint64_t all, unsigned odd_spaces) {
         unsigned char sum = 0;
         for (unsigned shift = 0; shift < 64; shift += 8) sum ^= static_cast<unsigned char>(all >> shift);
-        return static_cast<unsigned char>(sum ^ ((spaces & 1) != 0 ? ' ' : 0));
+        return static_cast<unsigned char>(sum ^ (odd_spaces != 0 ? ' ' : 0));
+    }
+    // 1 when a word has an odd number of bits set. Folded by hand: std::popcount is
+    // a library call where the build may not assume the machine's own instruction.
+    static unsigned parity(std::uint64_t bits) {
+        for (unsigned shift = 32; shift != 0; shift /= 2) bits ^= bits >> shift;
+        return static_cast<unsigned>(bits & 1);
     }
 };
 
@@ -92,8 +98,8 @@ struct VectorBlocks {
             std::uint64_t halves[2];
             std::memcpy(halves, &all_, sizeof halves);
             // Each byte of `spaces_` is all ones when an odd number of spaces stood there.
-            const int spaces = std::popcount(static_cast<unsigned>(_mm_movemask_epi8(spaces_)));
-            return WordBlocks::without_spaces(halves[0] ^ halves[1], spaces);
+            const unsigned odd = WordBlocks::parity(static_cast<unsigned>(_mm_movemask_epi8(spaces_)));
+            return WordBlocks::without_spaces(halves[0] ^ halves[1], odd);
         }
 
     private:
