@@ -31,6 +31,13 @@ struct WordBlocks {
 
     static Block load(const char* bytes) { return words::load(bytes); }
     static std::uint64_t marks(Block b, char c) { return words::bytes_equal(b, c); }
+    // The marks of white space: the space, and TAB, LF, VT, FF and CR (0x09 to 0x0D),
+    // the bytes whose low seven bits reach 9 but not 14 and whose high bit is clear.
+    static std::uint64_t white_space(Block w) {
+        using words::HIGH_BITS, words::ONES;
+        const std::uint64_t from_tab = (w | HIGH_BITS) - 0x09 * ONES, past_cr = (w | HIGH_BITS) - 0x0E * ONES;
+        return words::bytes_equal(w, ' ') | (from_tab & ~past_cr & ~w & HIGH_BITS);
+    }
     // Marks packed one bit a byte, the first byte's lowest: each high bit is moved
     // down to its byte's place, and no two of the products meet.
     static std::uint64_t packed(std::uint64_t marks) { return ((marks >> 7) * 0x0102040810204080ull) >> 56; }
@@ -82,6 +89,11 @@ struct VectorBlocks {
         return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, _mm_set1_epi8(c))));
     }
     static std::uint64_t packed(std::uint64_t marks) { return marks; }
+    static std::uint64_t white_space(Block b) {
+        // As signed bytes, those of 0x80 or more are negative, so none is above 8.
+        const __m128i controls = _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8(0x08)), _mm_cmplt_epi8(b, _mm_set1_epi8(0x0E)));
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(' ')), controls)));
+    }
 
     class Fold {
     public:
@@ -111,6 +123,12 @@ using WidestBlocks = VectorBlocks;
 #else
 using WidestBlocks = WordBlocks;
 #endif
+
+// A fold that gathers nothing, for a pass that only splits.
+struct NoFold {
+    template <class Block>
+    void add(const Block&) {}
+};
 
 // The spans between starts: for each k below n, the pair (starts[k], starts[k + 1] -
 // starts[k] - 1) of 16-bit numbers, which is where a column begins and its length up

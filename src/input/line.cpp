@@ -182,22 +182,23 @@ int split_quoted_words(const char* text, std::size_t length, FieldSpan* columns,
     return split.finish();
 }
 
-// A field of a fixed-length line up to its last non-space, from the line's bits of
-// non-spaces: its place and width are constants, so each is a shift or two and a count.
+// A field of a fixed-length line up to its last byte that is not white space, from the
+// line's bits of such bytes: its place and width are constants, so each is a shift or
+// two and a count.
 template <unsigned F>
-FieldSpan trimmed_fixed_field(const std::uint64_t* non_space) {
+FieldSpan trimmed_fixed_field(const std::uint64_t* non_white) {
     constexpr unsigned START = field_places[F].position, WIDTH = field_places[F].width;
     static_assert(WIDTH < 64);
     constexpr unsigned WORD = START / 64, SHIFT = START % 64;
-    std::uint64_t bits = non_space[WORD] >> SHIFT;
-    if constexpr (SHIFT + WIDTH > 64) bits |= non_space[WORD + 1] << (64 - SHIFT);
+    std::uint64_t bits = non_white[WORD] >> SHIFT;
+    if constexpr (SHIFT + WIDTH > 64) bits |= non_white[WORD + 1] << (64 - SHIFT);
     bits &= (std::uint64_t{1} << WIDTH) - 1;
     return {static_cast<std::uint16_t>(START), static_cast<std::uint16_t>(64 - std::countl_zero(bits))};
 }
 
 template <std::size_t... F>
-void trim_fixed_fields(const std::uint64_t* non_space, FieldSpan* fields, std::index_sequence<F...>) {
-    ((fields[F] = trimmed_fixed_field<F>(non_space)), ...);
+void trim_fixed_fields(const std::uint64_t* non_white, FieldSpan* fields, std::index_sequence<F...>) {
+    ((fields[F] = trimmed_fixed_field<F>(non_white)), ...);
 }
 
 // Whether every quote before `free_from` stands at a column's edge: first in the line
@@ -224,17 +225,12 @@ bool quotes_at_column_edges(const char* text, std::size_t length, std::size_t fr
     return true;
 }
 
-// The last column loses an opening quote, and a final one too when it is the 65th: a
-// shorter line's last column keeps its final quote.
-void trim_last_column(const char* text, FieldSpan& last, unsigned count) {
-    if (last.length > 0 && text[last.offset] == '"') ++last.offset, --last.length;
-    if (count == FIELD_COUNT && last.length > 0 && text[last.offset + last.length - 1] == '"') --last.length;
-}
-
 // With every quote at a column's edge, a column that ends in a comma either holds no
-// quote or is quoted text with no quote inside: it loses both quotes. False when a column's quotes do not pair, and
+// quote or is quoted text with no quote inside: it loses both quotes. The last column
+// loses an opening quote, and a final one too when it is the nth: a shorter text's
+// last column keeps its final quote. False when a column's quotes do not pair, and
 // the quoting then covers a comma.
-bool take_edge_quotes(const char* text, FieldSpan* columns, unsigned count) {
+bool take_edge_quotes(const char* text, FieldSpan* columns, unsigned count, unsigned n) {
     for (unsigned k = 0; k + 1 < count; ++k) {
         FieldSpan& c = columns[k];
         if (c.length == 0) continue;
@@ -242,24 +238,19 @@ bool take_edge_quotes(const char* text, FieldSpan* columns, unsigned count) {
         if (opens != closes || (opens && c.length < 2)) return false;
         if (opens) ++c.offset, c.length = static_cast<std::uint16_t>(c.length - 2);
     }
-    trim_last_column(text, columns[count - 1], count);
+    FieldSpan& last = columns[count - 1];
+    if (last.length > 0 && text[last.offset] == '"') ++last.offset, --last.length;
+    if (count == n && last.length > 0 && text[last.offset + last.length - 1] == '"') --last.length;
     return true;
 }
 
-// The common comma-separated line in one pass, a block at a time, when it has no
-// illegal character: the check finds nothing and the checksum is that of a legal
-// line. Every comma is noted as ending a column. A line with quotes only at its
-// columns' edges, as most quoted files have them, is split so; should its quotes
-// cover a comma or stand inside a column, the columns noted before its first quote
-// stand, and the quoted split takes over from there. False for any other line, which then takes the slow road; only
-// `columns` has been changed, and that road writes every one of them again.
-template <class Blocks>
-bool prepare_csv(const char* text, std::size_t length, FieldSpan* columns, unsigned char& checksum, int& found) {
-    typename Blocks::Fold fold;
-    // Where each column starts; one past the end stands after the last. A block holds
-    // at most SIZE commas, so a block that cannot reach the last column notes its
-    // commas without counting them against it.
-    std::uint16_t starts[FIELD_COUNT + 1];
+// Notes where each of at most n columns of comma-separated text starts, a block at a
+// time, every comma ending one; each block is folded too. One past the end stands
+// after the last. Returns the columns found. A block holds at most SIZE commas, so a
+// block that cannot reach the last column notes its commas without counting them
+// against it.
+template <class Blocks, class Fold>
+unsigned note_columns(const char* text, std::size_t length, unsigned n, std::uint16_t* starts, Fold& fold) {
     starts[0] = 0;
     unsigned count = 1;
     for (std::size_t i = 0; i < length; i += Blocks::SIZE) {
@@ -269,87 +260,87 @@ bool prepare_csv(const char* text, std::size_t length, FieldSpan* columns, unsig
         auto after_lowest = [&] {
             return static_cast<std::uint16_t>(i + static_cast<unsigned>(std::countr_zero(commas)) / Blocks::STRIDE + 1);
         };
-        if (count + Blocks::SIZE < FIELD_COUNT) {
+        if (count + Blocks::SIZE < n) {
             std::uint16_t* next = starts + count;
             for (; commas != 0; commas &= commas - 1) *next++ = after_lowest();
             count = static_cast<unsigned>(next - starts);
         } else {
-            for (; commas != 0 && count < FIELD_COUNT; commas &= commas - 1) starts[count++] = after_lowest();
+            for (; commas != 0 && count < n; commas &= commas - 1) starts[count++] = after_lowest();
         }
     }
-    if (!fold.legal()) return false;
     starts[count] = static_cast<std::uint16_t>(length + 1);
+    return count;
+}
+
+// The columns of text whose commas were noted. Text with quotes only at its columns'
+// edges, as most quoted files have them, is split by its commas; should its quotes
+// cover a comma or stand inside a column, the columns that end before its first
+// quote stand (they hold no quote, so the edge quotes left them as they were), and the
+// quoted split takes over from the one it is in. Returns the columns found, -1 for a
+// misplaced closing quote.
+template <bool Legal, class Blocks>
+int columns_of_noted(const char* text, std::size_t length, const std::uint16_t* starts, unsigned count, unsigned n,
+                     bool any_quote, FieldSpan* columns) {
     blocks::spans_between(starts, count, columns);
-    const std::size_t last_start = count == FIELD_COUNT ? starts[count - 1] : length;
-    if (fold.any_quote() &&
-        !(quotes_at_column_edges<Blocks>(text, length, last_start) && take_edge_quotes(text, columns, count))) {
-        // Quotes that cover a comma, or stand inside a column: the columns that end
-        // before the first quote stand (they hold no quote, so the edge quotes left
-        // them as they were), and the quoted split takes over from the one it is in.
+    const std::size_t last_start = count == n ? starts[count - 1] : length;
+    if (any_quote &&
+        !(quotes_at_column_edges<Blocks>(text, length, last_start) && take_edge_quotes(text, columns, count, n))) {
         const auto first_quote =
             static_cast<std::size_t>(static_cast<const char*>(std::memchr(text, '"', length)) - text);
         unsigned plain = 1;
         while (starts[plain] <= first_quote) ++plain;
-        found = split_quoted_words<true>(text, length, columns, FIELD_COUNT, plain, starts[plain - 1], first_quote);
-        if (found < 0) return false;
-    } else {
-        blank_from(columns, count, FIELD_COUNT);
-        found = static_cast<int>(count);
+        return split_quoted_words<Legal>(text, length, columns, n, plain, starts[plain - 1], first_quote);
     }
+    blank_from(columns, count, n);
+    return static_cast<int>(count);
+}
+
+// The common comma-separated line in one pass, a block at a time, when it has no
+// illegal character: the check finds nothing, the checksum is that of a legal line,
+// and the columns are the splitter's. False for any other line, and for a misplaced
+// quote; the line then takes the slow road. Only `columns` has been changed, and that
+// road writes every one of them again.
+template <class Blocks>
+bool prepare_csv(const char* text, std::size_t length, FieldSpan* columns, unsigned char& checksum, int& found) {
+    typename Blocks::Fold fold;
+    std::uint16_t starts[FIELD_COUNT + 1];
+    const unsigned count = note_columns<Blocks>(text, length, FIELD_COUNT, starts, fold);
+    if (!fold.legal()) return false;
+    // Without an LF or CR, a closing quote needs a comma after it or the end.
+    found = columns_of_noted<true, Blocks>(text, length, starts, count, FIELD_COUNT, fold.any_quote(), columns);
+    if (found < 0) return false;
     checksum ^= fold.checksum();
     return true;
+}
+
+// A bit a byte of the white space of a fixed-length record's place in a line, from the
+// blocks before `upto`; each block of the line is folded.
+constexpr std::size_t RECORD_BIT_WORDS = (FIXED_RECORD_LENGTH + 63) / 64;
+template <class Blocks, class Fold>
+void note_record_white_space(const char* text, std::size_t length, std::size_t upto,
+                             std::uint64_t (&non_white)[RECORD_BIT_WORDS], Fold& fold) {
+    static_assert(64 % Blocks::SIZE == 0);
+    constexpr std::uint64_t BLOCK = (std::uint64_t{1} << Blocks::SIZE) - 1;
+    for (std::size_t i = 0; i < upto; i += Blocks::SIZE) {
+        const auto b = blocks::block_at<Blocks>(text, i, length);
+        fold.add(b);
+        if (i < 64 * RECORD_BIT_WORDS) non_white[i / 64] |= (~Blocks::packed(Blocks::white_space(b)) & BLOCK) << (i % 64);
+    }
 }
 
 // A legal fixed-length line of at least a record's length in one pass, a block at a
-// time: the check finds nothing, the checksum is that of a legal line, and every field
-// is wholly present. Its only white space is the space, so each field is trimmed to
-// its last non-space byte, found from a bit a byte of the record's non-spaces. False
-// for any other line, which then takes the slow road.
+// time: the check finds nothing, the checksum is that of a legal line, and the fields
+// are the splitter's. False for any other line, which then takes the slow road.
 template <class Blocks>
 bool prepare_fixed(const char* text, std::size_t length, FieldSpan* fields, unsigned char& checksum) {
     if (length < FIXED_RECORD_LENGTH) return false;
-    constexpr std::size_t BIT_WORDS = (FIXED_RECORD_LENGTH + 63) / 64;
-    static_assert(64 % Blocks::SIZE == 0);
-    std::uint64_t non_space[BIT_WORDS] = {};
+    std::uint64_t non_white[RECORD_BIT_WORDS] = {};
     typename Blocks::Fold fold;
-    for (std::size_t i = 0; i < length; i += Blocks::SIZE) {
-        const auto b = blocks::block_at<Blocks>(text, i, length);
-        fold.add(b);
-        if (i < 64 * BIT_WORDS) {
-            constexpr std::uint64_t BLOCK = Blocks::SIZE == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << Blocks::SIZE) - 1;
-            non_space[i / 64] |= (~Blocks::packed(Blocks::marks(b, ' ')) & BLOCK) << (i % 64);
-        }
-    }
+    note_record_white_space<Blocks>(text, length, length, non_white, fold);
     if (!fold.legal()) return false;
-    trim_fixed_fields(non_space, fields, std::make_index_sequence<FIELD_COUNT>{});
+    trim_fixed_fields(non_white, fields, std::make_index_sequence<FIELD_COUNT>{});
     checksum ^= fold.checksum();
     return true;
-}
-
-// Text without a quote: every comma ends a column until the last has begun. Eight
-// bytes at a time.
-int split_plain_csv(const char* text, std::size_t length, FieldSpan* columns, unsigned n) {
-    std::size_t start = 0;
-    unsigned count = 1;
-    std::size_t i = 0;
-    for (; i + 8 <= length && count < n; i += 8) {
-        for (std::uint64_t commas = bytes_equal(words::load(text + i), ','); commas != 0 && count < n;
-             commas &= commas - 1) {
-            const std::size_t comma = i + static_cast<unsigned>(std::countr_zero(commas)) / 8;
-            columns[count - 1] = span(start, comma);
-            start = comma + 1;
-            ++count;
-        }
-    }
-    for (; i < length && count < n; ++i) {
-        if (text[i] != ',') continue;
-        columns[count - 1] = span(start, i);
-        start = i + 1;
-        ++count;
-    }
-    columns[count - 1] = span(start, length);
-    blank_from(columns, count, n);
-    return static_cast<int>(count);
 }
 
 // Reports each illegal character and folds every non-blank character, legal or not,
@@ -482,8 +473,11 @@ void prepare_line(LineInput& line, std::size_t stored, std::uint32_t line_number
 // column has begun the rest of the text is its text, commas included. A quote that
 // opened a column no longer counts as a closing quote before the comma after it.
 int split_csv(const char* text, std::size_t length, FieldSpan* columns, unsigned n) {
-    if (std::memchr(text, '"', length) == nullptr) return split_plain_csv(text, length, columns, n);
-    return split_quoted_words<false>(text, length, columns, n, 1, 0, 0);
+    std::uint16_t starts[FIELD_COUNT + 1];
+    blocks::NoFold none;
+    const unsigned count = note_columns<blocks::WidestBlocks>(text, length, n, starts, none);
+    const bool any_quote = std::memchr(text, '"', length) != nullptr;
+    return columns_of_noted<false, blocks::WidestBlocks>(text, length, starts, count, n, any_quote, columns);
 }
 
 bool prepare_csv_with(ByteReading reading, const char* text, std::size_t length, FieldSpan* columns,
@@ -523,6 +517,14 @@ int split_tabs(const char* text, std::size_t length, FieldSpan* fields) {
 // field is cut off. A field that runs past the line's end stops the count and reads
 // as the part of it that is there, untrimmed.
 int split_fixed(const char* text, std::size_t length, FieldSpan* fields) {
+    if (length >= FIXED_RECORD_LENGTH) {
+        // Every field wholly present: each trimmed from a bit a byte of the white space.
+        std::uint64_t non_white[RECORD_BIT_WORDS] = {};
+        blocks::NoFold none;
+        note_record_white_space<blocks::WidestBlocks>(text, length, FIXED_RECORD_LENGTH, non_white, none);
+        trim_fixed_fields(non_white, fields, std::make_index_sequence<FIELD_COUNT>{});
+        return static_cast<int>(FIELD_COUNT);
+    }
     unsigned count = 0;
     for (; count < FIELD_COUNT; ++count) {
         const FieldPlace place = field_places[count];

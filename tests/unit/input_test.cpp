@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/blocks.h"
 #include "common/line_reader.h"
 #include "input/field_table.h"
 #include "input/line.h"
@@ -41,6 +42,54 @@ std::string numbered_columns(unsigned separators, char separator = ',') {
 void expect_values(const Record& record, const Values& values, const std::string& context) {
     for (const auto& [index, value] : values)
         EXPECT_EQ(record.value(index), value) << context << " field index " << index;
+}
+
+// What the line's pass over its blocks must find, read a character at a time: the
+// XOR of the characters that are not spaces, and whether every one is legal.
+struct CharacterReading {
+    unsigned char checksum = 0;
+    bool legal = true;
+};
+CharacterReading read_one_at_a_time(const std::string& text) {
+    CharacterReading r;
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u > 0x7F) r.legal = false;
+        if (c != ' ') r.checksum ^= u;
+    }
+    return r;
+}
+
+// Each reading marks a byte where the byte is the character or white space, and
+// nowhere else: every byte value, at every place of a block.
+TEST(Blocks, EachReadingMarksEveryByteValueInPlace) {
+    auto white = [](unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); };
+    for (unsigned c = 0; c < 256; ++c)
+        for (unsigned at = 0; at < 16; ++at) {
+            char bytes[16];
+            std::memset(bytes, 'a', sizeof bytes);
+            bytes[at] = static_cast<char>(c);
+            const std::uint64_t here = std::uint64_t{1} << at;
+            using Words = blocks::WordBlocks;
+            std::uint64_t word_comma = 0, word_white = 0;
+            for (unsigned half = 0; half < 2; ++half) {
+                const auto w = Words::load(bytes + 8 * half);
+                word_comma |= Words::packed(Words::marks(w, ',')) << (8 * half);
+                word_white |= Words::packed(Words::white_space(w)) << (8 * half);
+            }
+            const std::string what = std::to_string(c) + " at " + std::to_string(at);
+            ASSERT_EQ(word_comma, c == ',' ? here : 0) << what;
+            ASSERT_EQ(word_white, white(static_cast<unsigned char>(c)) ? here : 0) << what;
+            using Widest = blocks::WidestBlocks;
+            std::uint64_t comma = 0, white_space = 0;
+            for (unsigned from = 0; from < 16; from += Widest::SIZE) {
+                const auto b = Widest::load(bytes + from);
+                comma |= Widest::packed(Widest::marks(b, ',')) << from;
+                white_space |= Widest::packed(Widest::white_space(b)) << from;
+            }
+            ASSERT_EQ(comma, word_comma) << what;
+            ASSERT_EQ(white_space, word_white) << what;
+        }
 }
 
 // One line buffer and one record used for line after line, as a run uses them: each
@@ -137,72 +186,6 @@ TEST(SplitCsv, ColumnsTheLineLacksReadBlankAfterALongerLine) {
     }
 }
 
-// However the line preparation goes about a comma-separated line, its columns are
-// the splitter's (each cut at 1024 characters) and its checksum the XOR of the line's
-// non-blank characters. Lines of every length and density of commas, most of them
-// without quotes or illegal characters.
-TEST(SplitCsv, PreparedLinesSplitAsTheSplitterDoes) {
-    std::mt19937 random(65);
-    Lines lines;
-    unsigned char checksum = 0;
-    for (int n = 0; n < 600; ++n) {
-        const unsigned comma_odds = 1 + random() % 40;  // one character in this many
-        std::string text(random() % 2 ? random() % 300 : random() % (MAX_READ_CHARS + 1), 'a');
-        for (char& c : text) {
-            const unsigned pick = random() % comma_odds;
-            c = pick == 0 ? ',' : " 0aZ~\x7f"[random() % 6];
-        }
-        if (n % 5 == 4 && !text.empty()) text[random() % text.size()] = "\"\t\x80"[random() % 3];
-        if (n % 3 == 1) {
-            // Quoted columns, as most quoted files have them, with a stray quote now and
-            // then; from the start of the line or from anywhere in it.
-            const unsigned quote_odds = 1 + random() % 200;
-            const std::size_t from = random() % 2 || text.empty() ? 0 : random() % text.size();
-            for (std::size_t i = from; i < text.size(); ++i) {
-                const bool column_edge = text[i] == ',' || (i + 1 < text.size() && text[i + 1] == ',');
-                if ((i == from || column_edge) && text[i] != ',') text[i] = '"';
-                if (random() % quote_odds == 0) text[i] = '"';
-            }
-        }
-        if (n % 7 == 6 && text.size() > 2) text[2] = '0';  // a record whose fields are counted
-        for (char c : text)
-            if (c != ' ' && c != '\t') checksum ^= static_cast<unsigned char>(c);
-
-        FieldSpan spans[FIELD_COUNT];
-        const int count = split_csv(text.data(), text.size(), spans, FIELD_COUNT);
-        const Record& record = lines.prepare(text + "\n");
-        const std::string what = std::to_string(n) + ": " + std::to_string(text.size()) + " characters";
-        ASSERT_EQ(lines.input.checksum, checksum) << what;
-        if (text.empty()) continue;
-        // The one pass reads words as it reads the widest blocks: the same columns, the
-        // same checksum, and the same lines left to the slow road.
-        const bool legal = text.find_first_of("\t\x80") == std::string::npos;
-        for (ByteReading reading : {ByteReading::words, ByteReading::widest}) {
-            FieldSpan columns[FIELD_COUNT];
-            unsigned char sum = 0;
-            int found = 0;
-            const bool taken = prepare_csv_with(reading, text.data(), text.size(), columns, sum, found);
-            const std::string how = what + (reading == ByteReading::words ? ", words" : ", widest");
-            ASSERT_EQ(taken, legal && count >= 0) << how;
-            if (!taken) continue;
-            ASSERT_EQ(found, count) << how;
-            for (char c : text) sum ^= c == ' ' ? 0 : static_cast<unsigned char>(c);
-            ASSERT_EQ(sum, 0) << how;
-            for (unsigned i = 0; i < FIELD_COUNT; ++i) {
-                ASSERT_EQ(columns[i].offset, spans[i].offset) << how << ", field index " << i;
-                ASSERT_EQ(columns[i].length, spans[i].length) << how << ", field index " << i;
-            }
-        }
-        ASSERT_EQ(record.fields_found, count) << what;
-        EXPECT_EQ(record.printable, text.find_first_of("\t\x80") == std::string::npos) << what;
-        for (unsigned i = 0; i < FIELD_COUNT; ++i) {
-            ASSERT_EQ(record.fields[i].offset, spans[i].offset) << what << ", field index " << i;
-            ASSERT_EQ(record.fields[i].length, std::min<std::size_t>(spans[i].length, SEPARATED_VALUE_LIMIT))
-                << what << ", field index " << i;
-        }
-    }
-}
-
 // The quoting rules read one character at a time, as the splitter once did: what the
 // splitter's word-at-a-time reading must agree with.
 int split_csv_by_characters(const char* text, std::size_t length, FieldSpan* columns, unsigned n) {
@@ -245,6 +228,77 @@ int split_csv_by_characters(const char* text, std::size_t length, FieldSpan* col
     columns[count - 1] = span(start, final_quote ? length - 1 : length);
     blank_from(count);
     return static_cast<int>(count);
+}
+
+// However the line preparation goes about a comma-separated line, its columns are
+// those of the quoting rules read a character at a time (each cut at 1024
+// characters), as are the splitter's, and its checksum the XOR of the line's
+// non-blank characters. Lines of every length and density of commas, most of them
+// without quotes or illegal characters.
+TEST(SplitCsv, PreparedLinesSplitAsTheSplitterDoes) {
+    std::mt19937 random(65);
+    Lines lines;
+    unsigned char checksum = 0;
+    for (int n = 0; n < 600; ++n) {
+        const unsigned comma_odds = 1 + random() % 40;  // one character in this many
+        std::string text(random() % 2 ? random() % 300 : random() % (MAX_READ_CHARS + 1), 'a');
+        for (char& c : text) {
+            const unsigned pick = random() % comma_odds;
+            c = pick == 0 ? ',' : " 0aZ~\x7f"[random() % 6];
+        }
+        if (n % 5 == 4 && !text.empty()) text[random() % text.size()] = "\"\t\x80"[random() % 3];
+        if (n % 3 == 1) {
+            // Quoted columns, as most quoted files have them, with a stray quote now and
+            // then; from the start of the line or from anywhere in it.
+            const unsigned quote_odds = 1 + random() % 200;
+            const std::size_t from = random() % 2 || text.empty() ? 0 : random() % text.size();
+            for (std::size_t i = from; i < text.size(); ++i) {
+                const bool column_edge = text[i] == ',' || (i + 1 < text.size() && text[i + 1] == ',');
+                if ((i == from || column_edge) && text[i] != ',') text[i] = '"';
+                if (random() % quote_odds == 0) text[i] = '"';
+            }
+        }
+        if (n % 7 == 6 && text.size() > 2) text[2] = '0';  // a record whose fields are counted
+        for (char c : text)
+            if (c != ' ' && c != '\t') checksum ^= static_cast<unsigned char>(c);
+
+        FieldSpan spans[FIELD_COUNT], split[FIELD_COUNT];
+        const int count = split_csv_by_characters(text.data(), text.size(), spans, FIELD_COUNT);
+        ASSERT_EQ(split_csv(text.data(), text.size(), split, FIELD_COUNT), count) << n;
+        for (unsigned i = 0; i < FIELD_COUNT; ++i) {
+            ASSERT_EQ(split[i].offset, spans[i].offset) << n << ", field index " << i;
+            ASSERT_EQ(split[i].length, spans[i].length) << n << ", field index " << i;
+        }
+        const Record& record = lines.prepare(text + "\n");
+        const std::string what = std::to_string(n) + ": " + std::to_string(text.size()) + " characters";
+        ASSERT_EQ(lines.input.checksum, checksum) << what;
+        if (text.empty()) continue;
+        // The one pass reads words as it reads the widest blocks: the same columns, the
+        // same checksum, and the same lines left to the slow road.
+        const bool legal = text.find_first_of("\t\x80") == std::string::npos;
+        for (ByteReading reading : {ByteReading::words, ByteReading::widest}) {
+            FieldSpan columns[FIELD_COUNT];
+            unsigned char sum = 0;
+            int found = 0;
+            const bool taken = prepare_csv_with(reading, text.data(), text.size(), columns, sum, found);
+            const std::string how = what + (reading == ByteReading::words ? ", words" : ", widest");
+            ASSERT_EQ(taken, legal && count >= 0) << how;
+            if (!taken) continue;
+            ASSERT_EQ(found, count) << how;
+            ASSERT_EQ(sum, read_one_at_a_time(text).checksum) << how;
+            for (unsigned i = 0; i < FIELD_COUNT; ++i) {
+                ASSERT_EQ(columns[i].offset, spans[i].offset) << how << ", field index " << i;
+                ASSERT_EQ(columns[i].length, spans[i].length) << how << ", field index " << i;
+            }
+        }
+        ASSERT_EQ(record.fields_found, count) << what;
+        EXPECT_EQ(record.printable, text.find_first_of("\t\x80") == std::string::npos) << what;
+        for (unsigned i = 0; i < FIELD_COUNT; ++i) {
+            ASSERT_EQ(record.fields[i].offset, spans[i].offset) << what << ", field index " << i;
+            ASSERT_EQ(record.fields[i].length, std::min<std::size_t>(spans[i].length, SEPARATED_VALUE_LIMIT))
+                << what << ", field index " << i;
+        }
+    }
 }
 
 TEST(SplitCsv, QuotedTextSplitsAsReadCharacterByCharacter) {
@@ -339,27 +393,40 @@ TEST(FieldValue, CutsSeparatedValuesAt1024AndAtWidth) {
     EXPECT_EQ(fixed.value_at_width(EMPNAME), "Name");
 }
 
-// However the line preparation goes about a fixed-length line, its fields are the
-// splitter's and its checksum the XOR of its non-blank characters: lines around a
-// record's length, mostly of spaces where fields are padded, now and then with an
-// illegal character.
-TEST(SplitFixed, PreparedLinesSplitAsTheSplitterDoes) {
+// The fixed-length split read a character at a time: each wholly present field less
+// its trailing white space.
+int split_fixed_by_characters(const std::string& text, FieldSpan* fields) {
+    unsigned count = 0;
+    for (; count < FIELD_COUNT && field_places[count].position + field_places[count].width <= text.size(); ++count) {
+        const std::size_t start = field_places[count].position;
+        std::size_t end = start + field_places[count].width;
+        while (end > start && std::strchr(" \t\n\v\f\r", text[end - 1]) != nullptr && text[end - 1] != '\0') --end;
+        fields[count] = {static_cast<std::uint16_t>(start), static_cast<std::uint16_t>(end - start)};
+    }
+    return static_cast<int>(count);
+}
+
+// However a fixed-length line is split, by the splitter or by the line preparation's
+// one pass, its wholly present fields are those read a character at a time, and the
+// pass's checksum is the XOR of its non-blank characters: lines around a record's
+// length, mostly of spaces where fields are padded, some with other white space or
+// illegal characters.
+TEST(SplitFixed, LinesSplitAsReadCharacterByCharacter) {
     std::mt19937 random(292);
-    const char bytes[] = {' ', ' ', ' ', 'a', 'X', '0', '~', '\x7f', '"', '\t', '\x80', '\x0b'};
+    const char bytes[] = {' ', ' ', ' ', 'a', 'X', '0', '~', '\x7f', '"', '\t', '\x80', '\x0b', '\r', '\x0e', '\x08'};
     for (int n = 0; n < 1500; ++n) {
         std::string text(FIXED_RECORD_LENGTH - 20 + random() % 120, ' ');
         const unsigned spaces = random() % 4;  // of four characters, this many are spaces
         const bool faulty = n % 4 == 3;
-        for (char& c : text) c = random() % 4 < spaces ? ' ' : bytes[3 + random() % (faulty ? 9 : 6)];
-        FieldSpan spans[FIELD_COUNT];
-        const int count = split_fixed(text.data(), text.size(), spans);
-        unsigned char expected = 0;
-        bool legal = true;
-        for (char c : text) {
-            const auto u = static_cast<unsigned char>(c);
-            if (u < 0x20 || u > 0x7F) legal = false;
-            if (c != ' ') expected ^= u;
+        for (char& c : text) c = random() % 4 < spaces ? ' ' : bytes[3 + random() % (faulty ? 12 : 6)];
+        FieldSpan spans[FIELD_COUNT], split[FIELD_COUNT];
+        const int count = split_fixed_by_characters(text, spans);
+        ASSERT_EQ(split_fixed(text.data(), text.size(), split), count) << n;
+        for (int i = 0; i < count; ++i) {
+            ASSERT_EQ(split[i].offset, spans[i].offset) << n << ", field index " << i;
+            ASSERT_EQ(split[i].length, spans[i].length) << n << ", field index " << i;
         }
+        const auto [expected, legal] = read_one_at_a_time(text);
         for (ByteReading reading : {ByteReading::words, ByteReading::widest}) {
             FieldSpan fields[FIELD_COUNT];
             unsigned char sum = 0;
@@ -428,13 +495,7 @@ TEST(ChecksumOfLegalLine, WordsAndWidestBlocksAgree) {
         std::string text(random() % 100, ' ');
         const unsigned odds = 1 + random() % 40;  // illegal characters are rare
         for (char& c : text) c = bytes[random() % (random() % odds ? 9 : sizeof bytes)];
-        unsigned char expected = 0;
-        bool legal = true;
-        for (char c : text) {
-            const auto u = static_cast<unsigned char>(c);
-            if (u < 0x20 || u > 0x7F) legal = false;
-            if (c != ' ') expected ^= u;
-        }
+        const auto [expected, legal] = read_one_at_a_time(text);
         for (ByteReading reading : {ByteReading::words, ByteReading::widest}) {
             unsigned char sum = 0x5A;
             ASSERT_EQ(checksum_of_legal_line_with(reading, text.data(), text.size(), sum), legal) << n;
