@@ -41,8 +41,8 @@ int split_fixed(const char* text, std::size_t length, FieldSpan* fields);
 
 // How the line preparation reads a line: eight bytes at a time in a word, or in the
 // widest blocks the build has (sixteen bytes where the machine has 16-byte vectors),
-// which prepare_line uses. The two below take either, so that tests can hold the
-// readings equal on a machine that has both.
+// which prepare_line and the splitters above use. The two below take either, so that
+// tests can hold the readings equal on a machine that has both.
 enum class ByteReading { words, widest };
 // The one pass over a comma-separated line of at least one character: its columns,
 // its count in `found` and its checksum folded in. False, with only `columns` changed,
