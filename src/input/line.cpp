@@ -228,19 +228,22 @@ bool quotes_at_column_edges(const char* text, std::size_t length, std::size_t fr
 // With every quote at a column's edge, a column that ends in a comma either holds no
 // quote or is quoted text with no quote inside: it loses both quotes. The last column
 // loses an opening quote, and a final one too when it is the nth: a shorter text's
-// last column keeps its final quote. False when a column's quotes do not pair, and
-// the quoting then covers a comma.
-bool take_edge_quotes(const char* text, FieldSpan* columns, unsigned count, unsigned n) {
+// last column keeps its final quote. Each column is made from its noted start. False
+// when a column's quotes do not pair, and the quoting then covers a comma.
+bool take_edge_quotes(const char* text, const std::uint16_t* starts, unsigned count, unsigned n,
+                      FieldSpan* columns) {
     for (unsigned k = 0; k + 1 < count; ++k) {
-        FieldSpan& c = columns[k];
-        if (c.length == 0) continue;
-        const bool opens = text[c.offset] == '"', closes = text[c.offset + c.length - 1] == '"';
-        if (opens != closes || (opens && c.length < 2)) return false;
-        if (opens) ++c.offset, c.length = static_cast<std::uint16_t>(c.length - 2);
+        const unsigned start = starts[k], end = starts[k + 1] - 1u;
+        const bool opens = start < end && text[start] == '"';
+        const bool closes = start < end && text[end - 1] == '"';
+        if (opens != closes || (opens && end - start < 2)) return false;
+        const unsigned quotes = opens ? 1 : 0;
+        columns[k] = {static_cast<std::uint16_t>(start + quotes), static_cast<std::uint16_t>(end - start - 2 * quotes)};
     }
-    FieldSpan& last = columns[count - 1];
-    if (last.length > 0 && text[last.offset] == '"') ++last.offset, --last.length;
-    if (count == n && last.length > 0 && text[last.offset + last.length - 1] == '"') --last.length;
+    std::size_t start = starts[count - 1], end = starts[count] - 1u;
+    if (start < end && text[start] == '"') ++start;
+    if (count == n && start < end && text[end - 1] == '"') --end;
+    columns[count - 1] = span(start, end);
     return true;
 }
 
@@ -275,20 +278,21 @@ unsigned note_columns(const char* text, std::size_t length, unsigned n, std::uin
 // The columns of text whose commas were noted. Text with quotes only at its columns'
 // edges, as most quoted files have them, is split by its commas; should its quotes
 // cover a comma or stand inside a column, the columns that end before its first
-// quote stand (they hold no quote, so the edge quotes left them as they were), and the
-// quoted split takes over from the one it is in. Returns the columns found, -1 for a
+// quote are as noted, and the quoted split takes over from the one it is in. Returns the columns found, -1 for a
 // misplaced closing quote.
 template <bool Legal, class Blocks>
 int columns_of_noted(const char* text, std::size_t length, const std::uint16_t* starts, unsigned count, unsigned n,
                      bool any_quote, FieldSpan* columns) {
-    blocks::spans_between(starts, count, columns);
     const std::size_t last_start = count == n ? starts[count - 1] : length;
-    if (any_quote &&
-        !(quotes_at_column_edges<Blocks>(text, length, last_start) && take_edge_quotes(text, columns, count, n))) {
+    if (!any_quote) {
+        blocks::spans_between(starts, count, columns);
+    } else if (!(quotes_at_column_edges<Blocks>(text, length, last_start) &&
+                 take_edge_quotes(text, starts, count, n, columns))) {
         const auto first_quote =
             static_cast<std::size_t>(static_cast<const char*>(std::memchr(text, '"', length)) - text);
         unsigned plain = 1;
         while (starts[plain] <= first_quote) ++plain;
+        blocks::spans_between(starts, plain - 1, columns);
         return split_quoted_words<Legal>(text, length, columns, n, plain, starts[plain - 1], first_quote);
     }
     blank_from(columns, count, n);
