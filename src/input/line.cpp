@@ -278,15 +278,15 @@ unsigned note_columns(const char* text, std::size_t length, unsigned n, std::uin
 // The columns of text whose commas were noted. Text with quotes only at its columns'
 // edges, as most quoted files have them, is split by its commas; should its quotes
 // cover a comma or stand inside a column, the columns that end before its first
-// quote are as noted, and the quoted split takes over from the one it is in. Returns the columns found, -1 for a
-// misplaced closing quote.
+// quote are as noted, and the quoted split takes over from the one it is in. Returns
+// the columns found, -1 for a misplaced closing quote. Once the last column has begun,
+// its quotes are its text.
 template <bool Legal, class Blocks>
 int columns_of_noted(const char* text, std::size_t length, const std::uint16_t* starts, unsigned count, unsigned n,
                      bool any_quote, FieldSpan* columns) {
-    const std::size_t last_start = count == n ? starts[count - 1] : length;
     if (!any_quote) {
         blocks::spans_between(starts, count, columns);
-    } else if (!(quotes_at_column_edges<Blocks>(text, length, last_start) &&
+    } else if (!(quotes_at_column_edges<Blocks>(text, length, count == n ? starts[count - 1] : length) &&
                  take_edge_quotes(text, starts, count, n, columns))) {
         const auto first_quote =
             static_cast<std::size_t>(static_cast<const char*>(std::memchr(text, '"', length)) - text);
@@ -428,6 +428,12 @@ void take_institution(LineInput& line, const Record& record, std::uint32_t line_
     line.institution[n] = '\0';
 }
 
+// Calls `call` with the blocks of the reading asked for.
+template <class Call>
+bool with_reading(ByteReading reading, Call call) {
+    return reading == ByteReading::words ? call(blocks::WordBlocks{}) : call(blocks::WidestBlocks{});
+}
+
 }  // namespace
 
 void prepare_line(LineInput& line, std::size_t stored, std::uint32_t line_number,
@@ -486,21 +492,19 @@ int split_csv(const char* text, std::size_t length, FieldSpan* columns, unsigned
 
 bool prepare_csv_with(ByteReading reading, const char* text, std::size_t length, FieldSpan* columns,
                       unsigned char& checksum, int& found) {
-    return reading == ByteReading::words
-               ? prepare_csv<blocks::WordBlocks>(text, length, columns, checksum, found)
-               : prepare_csv<blocks::WidestBlocks>(text, length, columns, checksum, found);
+    return with_reading(reading, [&]<class Blocks>(Blocks) {
+        return prepare_csv<Blocks>(text, length, columns, checksum, found);
+    });
 }
 
 bool prepare_fixed_with(ByteReading reading, const char* text, std::size_t length, FieldSpan* fields,
                         unsigned char& checksum) {
-    return reading == ByteReading::words ? prepare_fixed<blocks::WordBlocks>(text, length, fields, checksum)
-                                         : prepare_fixed<blocks::WidestBlocks>(text, length, fields, checksum);
+    return with_reading(reading, [&]<class Blocks>(Blocks) { return prepare_fixed<Blocks>(text, length, fields, checksum); });
 }
 
 bool checksum_of_legal_line_with(ByteReading reading, const char* text, std::size_t length,
                                  unsigned char& checksum) {
-    return reading == ByteReading::words ? checksum_of_legal_line<blocks::WordBlocks>(text, length, checksum)
-                                         : checksum_of_legal_line<blocks::WidestBlocks>(text, length, checksum);
+    return with_reading(reading, [&]<class Blocks>(Blocks) { return checksum_of_legal_line<Blocks>(text, length, checksum); });
 }
 
 int split_tabs(const char* text, std::size_t length, FieldSpan* fields) {

@@ -29,8 +29,9 @@ void prepare_line(LineInput& line, std::size_t stored, std::uint32_t line_number
                   const Settings& settings, StructureErrors& errors, Record& record);
 
 // Splits comma-separated text into at most n columns, n from 1 to 65 (the last takes
-// the rest of the text); returns the columns found (1 to n) or -1 for a misplaced quote. Columns the
-// text lacks are blank. Quotes that open or close a column are not part of it.
+// the rest of the text); returns the columns found (1 to n) or -1 for a misplaced
+// quote. Columns the text lacks are blank. Quotes that open or close a column are not
+// part of it.
 int split_csv(const char* text, std::size_t length, FieldSpan* columns, unsigned n);
 // Each tab ends one field; once the 65th field has begun, further tabs are its text.
 int split_tabs(const char* text, std::size_t length, FieldSpan* fields);

@@ -92,6 +92,16 @@ TEST(Blocks, EachReadingMarksEveryByteValueInPlace) {
         }
 }
 
+// Whether the first n spans found are those expected; else which is not, and how.
+::testing::AssertionResult same_spans(const FieldSpan* found, const FieldSpan* expected, unsigned n) {
+    for (unsigned i = 0; i < n; ++i)
+        if (found[i].offset != expected[i].offset || found[i].length != expected[i].length)
+            return ::testing::AssertionFailure() << "field index " << i << ": " << found[i].offset << "+"
+                                                 << found[i].length << ", expected " << expected[i].offset << "+"
+                                                 << expected[i].length;
+    return ::testing::AssertionSuccess();
+}
+
 // One line buffer and one record used for line after line, as a run uses them: each
 // line is copied over what the one before left in the buffer, as the reader does.
 // Data structure errors are counted (as with -y), not fatal.
@@ -265,10 +275,7 @@ TEST(SplitCsv, PreparedLinesSplitAsTheSplitterDoes) {
         FieldSpan spans[FIELD_COUNT], split[FIELD_COUNT];
         const int count = split_csv_by_characters(text.data(), text.size(), spans, FIELD_COUNT);
         ASSERT_EQ(split_csv(text.data(), text.size(), split, FIELD_COUNT), count) << n;
-        for (unsigned i = 0; i < FIELD_COUNT; ++i) {
-            ASSERT_EQ(split[i].offset, spans[i].offset) << n << ", field index " << i;
-            ASSERT_EQ(split[i].length, spans[i].length) << n << ", field index " << i;
-        }
+        ASSERT_TRUE(same_spans(split, spans, FIELD_COUNT)) << n;
         const Record& record = lines.prepare(text + "\n");
         const std::string what = std::to_string(n) + ": " + std::to_string(text.size()) + " characters";
         ASSERT_EQ(lines.input.checksum, checksum) << what;
@@ -286,10 +293,7 @@ TEST(SplitCsv, PreparedLinesSplitAsTheSplitterDoes) {
             if (!taken) continue;
             ASSERT_EQ(found, count) << how;
             ASSERT_EQ(sum, read_one_at_a_time(text).checksum) << how;
-            for (unsigned i = 0; i < FIELD_COUNT; ++i) {
-                ASSERT_EQ(columns[i].offset, spans[i].offset) << how << ", field index " << i;
-                ASSERT_EQ(columns[i].length, spans[i].length) << how << ", field index " << i;
-            }
+            ASSERT_TRUE(same_spans(columns, spans, FIELD_COUNT)) << how;
         }
         ASSERT_EQ(record.fields_found, count) << what;
         EXPECT_EQ(record.printable, text.find_first_of("\t\x80") == std::string::npos) << what;
@@ -314,10 +318,7 @@ TEST(SplitCsv, QuotedTextSplitsAsReadCharacterByCharacter) {
             FieldSpan expected[FIELD_COUNT], found[FIELD_COUNT];
             const int expected_count = split_csv_by_characters(text.data(), text.size(), expected, columns);
             ASSERT_EQ(split_csv(text.data(), text.size(), found, columns), expected_count) << text;
-            for (unsigned i = 0; i < columns; ++i) {
-                ASSERT_EQ(found[i].offset, expected[i].offset) << text << " column " << i;
-                ASSERT_EQ(found[i].length, expected[i].length) << text << " column " << i;
-            }
+            ASSERT_TRUE(same_spans(found, expected, columns)) << text;
         }
     }
 }
@@ -422,10 +423,7 @@ TEST(SplitFixed, LinesSplitAsReadCharacterByCharacter) {
         FieldSpan spans[FIELD_COUNT], split[FIELD_COUNT];
         const int count = split_fixed_by_characters(text, spans);
         ASSERT_EQ(split_fixed(text.data(), text.size(), split), count) << n;
-        for (int i = 0; i < count; ++i) {
-            ASSERT_EQ(split[i].offset, spans[i].offset) << n << ", field index " << i;
-            ASSERT_EQ(split[i].length, spans[i].length) << n << ", field index " << i;
-        }
+        ASSERT_TRUE(same_spans(split, spans, static_cast<unsigned>(count))) << n;
         const auto [expected, legal] = read_one_at_a_time(text);
         for (ByteReading reading : {ByteReading::words, ByteReading::widest}) {
             FieldSpan fields[FIELD_COUNT];
@@ -435,10 +433,7 @@ TEST(SplitFixed, LinesSplitAsReadCharacterByCharacter) {
             ASSERT_EQ(taken, legal && count == static_cast<int>(FIELD_COUNT)) << how;
             if (!taken) continue;
             ASSERT_EQ(sum, expected) << how;
-            for (unsigned i = 0; i < FIELD_COUNT; ++i) {
-                ASSERT_EQ(fields[i].offset, spans[i].offset) << how << ", field index " << i;
-                ASSERT_EQ(fields[i].length, spans[i].length) << how << ", field index " << i;
-            }
+            ASSERT_TRUE(same_spans(fields, spans, FIELD_COUNT)) << how;
         }
     }
 }
