@@ -38,7 +38,7 @@ struct FieldRow {
 };
 
 // One row per field in field order; positions are the running sum of the widths.
-constexpr FieldRow FIELD_ROWS[FIELD_COUNT] = {
+inline constexpr FieldRow FIELD_ROWS[FIELD_COUNT] = {
     // name       type width X code        number
     {"RECID",    1,  5, ""         },  // 1
     {"INSTID",   1,  4, ""         },  // 2
@@ -127,7 +127,9 @@ constexpr std::array<FLD, FIELD_COUNT> make_field_table() {
 
 }  // namespace detail
 
-constexpr std::array<FLD, FIELD_COUNT> field_table = detail::make_field_table();
+// Inline, so that the program holds one copy, not one for every unit that reads it:
+// each copy's pointers cost the loader a relocation and a page.
+inline constexpr std::array<FLD, FIELD_COUNT> field_table = detail::make_field_table();
 
 // An X code is made only of capital X.
 constexpr bool x_codes_are_all_x() {
@@ -149,7 +151,7 @@ constexpr std::array<FieldPlace, FIELD_COUNT> make_field_places() {
         places[i] = {static_cast<std::uint16_t>(field_table[i].position), static_cast<std::uint16_t>(field_table[i].length)};
     return places;
 }
-constexpr std::array<FieldPlace, FIELD_COUNT> field_places = make_field_places();
+inline constexpr std::array<FieldPlace, FIELD_COUNT> field_places = make_field_places();
 
 // A fixed-length record is 292 characters long.
 constexpr std::uint32_t FIXED_RECORD_LENGTH =

@@ -56,9 +56,11 @@ void RuleLookup::build(const Settings& settings, const ReferenceData& refs) {
     entries_.clear();
     chains_.clear();
     chain_starts_.clear();
-    own_by_character_.assign(FIELD_COUNT, {});
+    own_by_character_.clear();
     rules_.reserve(RULE_COUNT_HINT);
     std::vector<std::uint32_t> first_entries(FIELD_COUNT);
+    // Fields whose one-character values have the same facts share a row.
+    std::array<std::size_t, FIELD_COUNT> character_row{};
     for (unsigned index = 0; index < FIELD_COUNT; ++index) {
         FieldLookup& field = fields_[index];
         const FieldRules& own = *rules_by_field[index];
@@ -67,12 +69,16 @@ void RuleLookup::build(const Settings& settings, const ReferenceData& refs) {
         const std::string_view x_code = field_table[index].x_code;
         field.x_length = static_cast<std::uint8_t>(x_code.size());
         if (x_code.size() >= 2) field.x_key = CodeSet::packed(x_code.data(), x_code.size());
+        std::array<std::uint8_t, 256> row;
         for (unsigned c = 0; c < 256; ++c) {
             const char value[1] = {static_cast<char>(c)};
             const std::string_view v(value, 1);
-            own_by_character_[index][c] = static_cast<std::uint8_t>((same_text(v, x_code) ? OWN_X : 0) |
-                                                                   (field.list->contains(v) ? OWN_LISTED : 0));
+            row[c] = static_cast<std::uint8_t>((same_text(v, x_code) ? OWN_X : 0) |
+                                               (field.list->contains(v) ? OWN_LISTED : 0));
         }
+        const auto same_row = std::find(own_by_character_.begin(), own_by_character_.end(), row);
+        character_row[index] = static_cast<std::size_t>(same_row - own_by_character_.begin());
+        if (same_row == own_by_character_.end()) own_by_character_.push_back(row);
         field.own_blank = static_cast<std::uint8_t>(OWN_BLANK | (field.list->contains("") ? OWN_LISTED : 0));
         field.first_rule = static_cast<std::uint16_t>(rules_.size());
         std::uint64_t read = 0;
@@ -133,7 +139,7 @@ void RuleLookup::build(const Settings& settings, const ReferenceData& refs) {
     // The tables are laid end to end; their places are known once all are built.
     for (unsigned index = 0; index < FIELD_COUNT; ++index) {
         fields_[index].table = entries_.data() + first_entries[index];
-        fields_[index].own_of_character = own_by_character_[index].data();
+        fields_[index].own_of_character = own_by_character_[character_row[index]].data();
         note_own_read(index);
     }
 }

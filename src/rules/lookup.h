@@ -103,7 +103,7 @@ private:
     // Chains are shared; `chain_starts_` gives where each field's begin.
     std::vector<std::uint8_t> chains_;
     std::vector<std::uint16_t> chain_starts_;
-    // By field: the own facts of each one-character value.
+    // The own facts of each one-character value: a row for each kind of field.
     std::vector<std::array<std::uint8_t, 256>> own_by_character_;
     const ReferenceData* refs_ = nullptr;
 };
