@@ -46,6 +46,15 @@ bool another_member_x(unsigned family_class, unsigned own) {
 
 unsigned family_class(unsigned x_count) { return x_count > 2 ? 2 : x_count; }
 
+// The place of `item` among the kinds seen so far, a new one added at the end.
+template <class T>
+std::size_t kind_of(std::vector<T>& kinds, const T& item) {
+    const auto same = std::find(kinds.begin(), kinds.end(), item);
+    if (same != kinds.end()) return static_cast<std::size_t>(same - kinds.begin());
+    kinds.push_back(item);
+    return kinds.size() - 1;
+}
+
 }  // namespace
 
 void RuleLookup::build(const Settings& settings, const ReferenceData& refs) {
@@ -76,9 +85,7 @@ void RuleLookup::build(const Settings& settings, const ReferenceData& refs) {
             row[c] = static_cast<std::uint8_t>((same_text(v, x_code) ? OWN_X : 0) |
                                                (field.list->contains(v) ? OWN_LISTED : 0));
         }
-        const auto same_row = std::find(own_by_character_.begin(), own_by_character_.end(), row);
-        character_row[index] = static_cast<std::size_t>(same_row - own_by_character_.begin());
-        if (same_row == own_by_character_.end()) own_by_character_.push_back(row);
+        character_row[index] = kind_of(own_by_character_, row);
         field.own_blank = static_cast<std::uint8_t>(OWN_BLANK | (field.list->contains("") ? OWN_LISTED : 0));
         field.first_rule = static_cast<std::uint16_t>(rules_.size());
         std::uint64_t read = 0;
@@ -94,18 +101,14 @@ void RuleLookup::build(const Settings& settings, const ReferenceData& refs) {
             std::vector<unsigned> family(own.members.begin(), own.members.end());
             family.push_back(index);
             std::sort(family.begin(), family.end());
-            auto found = std::find(families_.begin(), families_.end(), family);
-            field.family = static_cast<std::int8_t>(found - families_.begin());
-            if (found == families_.end()) families_.push_back(family);
+            field.family = static_cast<std::int8_t>(kind_of(families_, family));
         }
 
         Group group;
         for (unsigned g = 0; g < GOVERNING_COUNT; ++g)
             if ((read & all_facts_of(governing[g])) != 0) group.codes[group.count++] = static_cast<std::uint8_t>(g);
         if ((read & VALUE_MEMBER_X) != 0) group.family = field.family;
-        auto known = std::find(groups_.begin(), groups_.end(), group);
-        field.group = static_cast<std::uint8_t>(known - groups_.begin());
-        if (known == groups_.end()) groups_.push_back(group);
+        field.group = static_cast<std::uint8_t>(kind_of(groups_, group));
         for (unsigned i = 0; i < group.count; ++i) field.combinations *= governing[group.codes[i]].classes;
         if (group.family >= 0) field.combinations *= FAMILY_CLASSES;
     }
