@@ -407,7 +407,7 @@ TEST(Gathering, CountsPerRuleFieldAndRecord) {
     ASSERT_EQ(report.rules().size(), 3u);
     EXPECT_EQ(report.rules()[0].rule, 33332u);
     EXPECT_EQ(report.rules()[0].count, 60u);
-    EXPECT_EQ(report.rules()[0].samples.size(), RULE_SAMPLES);
+    EXPECT_EQ(report.rules()[0].samples.size(), 60u);  // every line, up to RULE_LINES
     EXPECT_EQ(report.rules()[1].rule, 33286u);  // ties in rule order
     EXPECT_EQ(report.fields().at(4).errors, 60u);
     EXPECT_EQ(report.fields().at(14).warnings, 1u);
@@ -444,7 +444,7 @@ TEST(Page, HostileTextIsEscaped) {
         o.value = "</td><script>alert(1)</script>";
         o.short_text = "<img src=x onerror=alert(2)>";
         intake.outcome(o);
-        intake.structure_error({3, 7, "Illegal character (<) in Data File, Line 7\n<script>"});
+        intake.structure_error({3, 7, "Illegal character (<) in Data File, Line 7\n<script>", ""});
     }
     report.finish();
     KitTexts texts;
