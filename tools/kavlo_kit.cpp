@@ -556,6 +556,8 @@ int print_fields() {
     return print_ok() ? 0 : 1;
 }
 
+int usage();
+
 // ---- The rule reference.
 
 struct KitTexts {
@@ -674,7 +676,7 @@ int explain_rule(const std::string& rule_text, const fs::path& dir) {
     std::optional<std::uint32_t> rule = rule_number(rule_text);
     if (!rule) {
         std::fprintf(stderr, "kavlo-kit: explain: \"%s\" is not a rule number (such as 33332)\n", rule_text.c_str());
-        return 2;
+        return usage();
     }
     const RuleDef* row = collection_rule_table().find(*rule);
     if (row == nullptr) {

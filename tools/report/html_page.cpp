@@ -278,6 +278,12 @@ Judgement judge(const Run& run) {
     if (own && info.internal_error)
         return {Level::Bad, "Not ready to submit: the run ended with an internal error (" + *info.internal_error + ")" +
                                 (errors > 0 ? ", after " + errors_found(run, errors) : "") + "."};
+    if (info.standing == InfoStanding::LaterRun)
+        return {Level::Bad, "Not ready to submit: " +
+                                (info.internal_error ? "the latest run failed (" + *info.internal_error + "), and this"
+                                                     : std::string("a later run left no error file, and this")) +
+                                " error file is of an earlier run" +
+                                (errors > 0 ? " (" + errors_found(run, errors) + ")." : ".")};
     if (errors > 0) return {Level::Bad, "Not ready to submit: " + errors_found(run, errors) + "."};
     if (!own) return {Level::Unsure, "No errors in this error file, but " + standing_reason(info) + "."};
     if (!info.records)
@@ -559,8 +565,11 @@ void Page::info_facts(const Run& run) {
     if (!info.data_file.empty())
         fact("Data file", base_name(info.data_file) +
                               (info.data_lines ? " (" + counted(*info.data_lines, "line", "lines") + ")" : ""));
-    fact("Records checked", info.records ? count(*info.records) : std::string("not recorded (the run ended early)"),
-         info.records.has_value());
+    const EarlyEnd end = early_end(run);
+    if (info.records) fact("Records checked", count(*info.records), true);
+    else if (end.kind == EarlyEnd::Kind::StructureError && end.line)
+        fact("Records checked", count(end.checked) + " (the run stopped at line " + count(*end.line) + ")");
+    else fact("Records checked", "not recorded");
     if (info.written) fact("Run ended", local_time_text(*info.written));
     fact("Program version", info.version ? *info.version : std::string("not recorded (automated mode)"));
     if (info.rules_version) fact("Rules version", *info.rules_version);
@@ -872,8 +881,8 @@ std::string make_csv(const Report& report, const KitTexts& texts) {
 
 // ---- The records table
 
-RecordsCsv::RecordsCsv(tools::OutputFile& out, const KitTexts& texts, bool with_run)
-    : out_(out), texts_(texts), with_run_(with_run) {
+RecordsCsv::RecordsCsv(std::function<void(std::string_view)> write, const KitTexts& texts, bool with_run)
+    : write_(std::move(write)), texts_(texts), with_run_(with_run) {
     buffer_ = with_run_ ? "Run," : "";
     buffer_ += "Line,Record key,Field,Field name,Value,Rule,Severity,Short text\r\n";
 }
@@ -896,7 +905,7 @@ void RecordsCsv::outcome(const Outcome& o) {
 }
 
 void RecordsCsv::flush() {
-    out_.write(buffer_);
+    if (!buffer_.empty()) write_(buffer_);
     buffer_.clear();
 }
 

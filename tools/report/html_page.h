@@ -2,12 +2,12 @@
 // every breach for a spreadsheet.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "kit_texts.h"
 #include "report_model.h"
-#include "tool_files.h"
 
 namespace kavlo::report {
 
@@ -29,11 +29,11 @@ std::string make_csv(const Report& report, const KitTexts& texts);
 
 // --records-csv: one row a breach, as the error files hold them ("Line,Record
 // key,Field,Field name,Value,Rule,Severity,Short text", a "Run" column first when
-// there are several runs), CR LF line ends. Rows are written as the files are read,
-// so that a file of any size costs no memory.
+// there are several runs), CR LF line ends. Rows are handed to `write` in blocks as the
+// files are read, so that a file of any size costs no memory.
 class RecordsCsv : public ErrorFileSink {
 public:
-    RecordsCsv(tools::OutputFile& out, const KitTexts& texts, bool with_run);
+    RecordsCsv(std::function<void(std::string_view)> write, const KitTexts& texts, bool with_run);
     ~RecordsCsv() override;
     void start_run(std::size_t run) { run_ = run; }
     void flush();
@@ -44,7 +44,7 @@ public:
     void unknown_line(std::uint64_t, std::string_view) override {}
 
 private:
-    tools::OutputFile& out_;
+    std::function<void(std::string_view)> write_;
     const KitTexts& texts_;
     bool with_run_;
     std::size_t run_ = 0;

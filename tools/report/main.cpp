@@ -192,6 +192,12 @@ bool open_output(tools::OutputFile& out) {
     return false;
 }
 
+bool free_to_write(const tools::FileRoles& roles) {
+    std::vector<std::string> clashes = roles.clashes();
+    for (const std::string& clash : clashes) std::fprintf(stderr, "kavlo-report: %s\n", clash.c_str());
+    return clashes.empty();
+}
+
 int report_main(int argc, char** argv) {
     Options options;
     if (int status = read_options(argc, argv, options)) return status < 0 ? 0 : status;
@@ -217,23 +223,19 @@ int report_main(int argc, char** argv) {
         for (const fs::path& path : files) roles.input(path, "an error file");
     if (!texts.short_source.empty()) roles.input(texts.short_source, "the kit's short texts");
     if (!texts.long_source.empty()) roles.input(texts.long_source, "the kit's long texts");
-    for (const RunInfo& info : infos) {
+    for (const RunInfo& info : infos)
         if (info.read()) roles.input(info.path, "the run's information file");
-        if (info.data_lines) roles.input(info.data_path, "the run's data file");
-    }
     roles.output(options.output, "the page");
     if (options.csv) roles.output(*options.csv, "the rule table (--csv)");
     if (options.records_csv) roles.output(*options.records_csv, "the records table (--records-csv)");
-    std::vector<std::string> clashes = roles.clashes();
-    for (const std::string& clash : clashes) std::fprintf(stderr, "kavlo-report: %s\n", clash.c_str());
-    if (!clashes.empty()) return 1;
+    if (!free_to_write(roles)) return 1;
 
     std::optional<tools::OutputFile> records_file;
     std::optional<RecordsCsv> records;
     if (options.records_csv) {
         records_file.emplace(*options.records_csv);
         if (!open_output(*records_file)) return 1;
-        records.emplace(*records_file, texts, runs.size() > 1);
+        records.emplace([&file = *records_file](std::string_view bytes) { file.write(bytes); }, texts, runs.size() > 1);
     }
 
     Report report;
@@ -242,9 +244,12 @@ int report_main(int argc, char** argv) {
         report.run(run).info = infos[i];
         for (const fs::path& path : runs[i])
             if (!read_into(report, run, path, records ? &*records : nullptr)) return 1;
-        judge_standing(report.run(run).info, runs[i], report.run(run).block_data_files);
+        RunInfo& info = report.run(run).info;
+        complete_run_info(info, runs[i], report.run(run).block_data_files);
+        if (info.data_lines) roles.input(info.data_path, "the run's data file");
     }
     report.finish();
+    if (!free_to_write(roles)) return 1;  // the data files are known now
 
     tools::OutputFile page(options.output);
     if (!open_output(page)) return 1;

@@ -179,13 +179,13 @@ RunInfo read_run_info(const fs::path& path) {
     info.error_limit_key = profile.value("Flags", ERROR_LIMIT_KEY) != nullptr;
     info.written = file_time(path);
     read_arguments(profile, info);
-    look_at_data_file(info);
     return info;
 }
 
+namespace {
+
 void judge_standing(RunInfo& info, const std::vector<fs::path>& error_files,
                     const std::vector<std::string>& block_data_files) {
-    if (info.standing != InfoStanding::SameRun) return;
     if (info.written) {
         const std::time_t start = *info.written - static_cast<std::time_t>(info.seconds.value_or(0)) - SLACK_SECONDS;
         for (const fs::path& file : error_files) {
@@ -205,6 +205,17 @@ void judge_standing(RunInfo& info, const std::vector<fs::path>& error_files,
             info.standing = InfoStanding::OtherData;
             return;
         }
+}
+
+}  // namespace
+
+void complete_run_info(RunInfo& info, const std::vector<fs::path>& error_files,
+                       const std::vector<std::string>& block_data_files) {
+    if (info.standing != InfoStanding::SameRun) return;
+    judge_standing(info, error_files, block_data_files);
+    if (info.standing != InfoStanding::SameRun) return;
+    if (info.data_file.empty() && block_data_files.size() == 1) info.data_file = block_data_files.front();
+    look_at_data_file(info);
 }
 
 // ---- Times and names

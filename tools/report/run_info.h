@@ -80,15 +80,17 @@ struct RunInfo {
 // for any other error file (-g6 names the error file 05146.err, not that file).
 std::filesystem::path info_path_for(const std::filesystem::path& error_file);
 
-// Reads the information file at `path` (no file: Absent) and, when it names its data
-// file, the data file's line count.
+// Reads the information file at `path` (no file: Absent).
 RunInfo read_run_info(const std::filesystem::path& path);
 
-// Settles the standing from the times of the files (the error files of the run are
-// written between the run's start and the information file's last write) and from
-// the data file names that data structure error blocks give.
-void judge_standing(RunInfo& info, const std::vector<std::filesystem::path>& error_files,
-                    const std::vector<std::string>& block_data_files);
+// Once the error files are read: settles the standing from the times of the files
+// (the error files of a run are written between its start and the information
+// file's last write) and from the data file names that data structure error blocks
+// give, and counts the lines of the data file when it is at hand. A run that a data
+// structure error ended records no arguments; its data file is then the one the
+// block names.
+void complete_run_info(RunInfo& info, const std::vector<std::filesystem::path>& error_files,
+                       const std::vector<std::string>& block_data_files);
 
 // How a run ended before the end of its data file, if it did.
 struct EarlyEnd {
