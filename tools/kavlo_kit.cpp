@@ -484,7 +484,8 @@ int check_kit(const fs::path& dir) {
     check_list_fields(entries, problems);
     std::vector<ListLine> postcodes = read_list_file(dir / "postcode.csv", problems);
     check_list_codes(postcodes, "postcode.csv", false, problems);
-    if (postcodes.empty() && present(dir / "postcode.csv"))
+    std::uint64_t size;
+    if (postcodes.empty() && !tools::input_problem(dir / "postcode.csv", size))
         problems.add("postcode.csv", "holds no outward code, so no postcode of LOCEMP can pass");
     check_list_codes(read_list_file(dir / "subjcode.csv", problems), "subjcode.csv", false, problems);
     check_short_texts(dir, problems);
