@@ -579,7 +579,8 @@ std::optional<KitTexts> read_kit_texts(const fs::path& dir) {
     auto fail = [&](const std::string& file) {
         for (const Problems::Problem& problem : problems.found)
             if (problem.file == file && problem.line == 0)
-                std::fprintf(stderr, "kavlo-kit: %s: %s\n", (dir / file).string().c_str(), problem.what.c_str());
+                std::fprintf(stderr, "kavlo-kit: %s: %s (in the kit in %s)\n", file.c_str(), problem.what.c_str(),
+                             dir.string().c_str());
         return std::nullopt;
     };
     KitTexts texts;

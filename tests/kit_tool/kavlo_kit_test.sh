@@ -290,7 +290,7 @@ hostile_kits)
     [ ! -e "$scratch/out.bin" ] || fail "out.bin written"
     run_timed rules "$k"
     expect_status 1
-    expect_stderr "kavlo-kit: $k/05046.bin: cannot be reached: Too many levels of symbolic links"
+    expect_stderr "kavlo-kit: 05046.bin: cannot be reached: Too many levels of symbolic links (in the kit in $k)"
     ;;
 rules_reference)
     # Every rule once, in number order, with its field, severity and both texts; the
@@ -316,7 +316,7 @@ rules_reference)
     rm "$scratch/kit/05046rl.csv"
     run rules "$scratch/kit"
     expect_status 1
-    expect_stderr "kavlo-kit: $scratch/kit/05046rl.csv: missing or cannot be opened"
+    expect_stderr "kavlo-kit: 05046rl.csv: missing or cannot be opened (in the kit in $scratch/kit)"
     run rules "$scratch/nowhere"
     expect_status 1
     ;;
