@@ -381,6 +381,17 @@ TEST_F(ReportCommand, UnknownLineIsNamedAndSkipped) {
     EXPECT_NE(r.err.find("05046.err:6: skipped"), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_EQ(page_total(read_file(run_dir / "report.html"), "Errors"), console_count(person.out, "Errors"));
+
+    // Standard error names the first 20 of a file and then counts the rest.
+    lines.insert(lines.begin() + 5, 29, "00000027 typed in by hand");
+    text.clear();
+    for (const std::string& line : lines) text += line + "\r\n";
+    write_file(run_dir / "05046.err", text);
+    r = report(run_dir, {"05046.err"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 21) << r.err;
+    EXPECT_NE(r.err.find("kavlo-report: 05046.err: 10 more lines skipped"), std::string::npos) << r.err;
+    EXPECT_NE(read_file(run_dir / "report.html").find("30 line(s) of <code>05046.err</code> match no"), std::string::npos);
 }
 
 TEST_F(ReportCommand, BadCommandLines) {
