@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "sha256.h"
 #include "text.h"
@@ -323,7 +324,6 @@ private:
     void head();
     void verdict();
     void notices();
-    std::vector<Notice> run_notices(const Run& run) const;
     void totals();
     void run_section(std::size_t index, const Run& run);
     void info_facts(const Run& run);
@@ -398,14 +398,10 @@ void Page::verdict() {
     raw("</section>\n");
 }
 
-std::vector<Notice> Page::run_notices(const Run& run) const {
-    std::vector<Notice> notices;
-    const RunInfo& info = run.info;
-    const bool own = info_of_this_run(run);
-    const std::string inf = info_name(info);
+// How the run ended before the end of its data file, and what to do.
+std::optional<Notice> early_end_notice(const Run& run) {
     const EarlyEnd end = early_end(run);
-    const std::uint64_t limit = own ? info.error_limit : DEFAULT_ERROR_LIMIT;
-
+    const bool own = info_of_this_run(run);
     if (end.kind == EarlyEnd::Kind::StructureError) {
         std::string where = end.line ? "line " + count(*end.line) : "a line";
         std::string text = end.certain ? "The data file is badly formed at " + where + ", and the run ended there"
@@ -418,64 +414,70 @@ std::vector<Notice> Page::run_notices(const Run& run) const {
             text += ", and the lines after it were not checked";
         text += ". Mend the line (the table of data structure errors below says what is wrong with it; "
                 "section 4 of the guide explains each message) and run the program again.";
-        notices.push_back({"stop", "The run stopped before the end of the data file", text});
-    } else if (end.kind == EarlyEnd::Kind::ErrorLimit) {
-        std::string text;
-        if (!end.certain && !own)
-            text = "The error file holds " + counted(run.errors, "error", "errors") + ", as many as the error limit (" +
-                   count(DEFAULT_ERROR_LIMIT) + " unless -e gave another): the run probably stopped there, with "
-                   "records left unchecked.";
-        else if (end.unchecked)
-            text = "The run stopped after " + counted(end.checked, "record", "records") + ", at its limit of " +
-                   counted(limit, "error", "errors") + " (-e): " + counted(*end.unchecked, "record", "records") +
-                   " of the data file were not checked.";
-        else
-            text = "The run reached its limit of " + counted(limit, "error", "errors") + " (-e) after " +
-                   counted(end.checked, "record", "records") +
-                   ": any records after them were not checked (the data file is not at hand to count them).";
-        text += " Run again with -e0 to check every record.";
-        notices.push_back({"stop", "The error limit stopped the run", text});
+        return Notice{"stop", "The run stopped before the end of the data file", text};
     }
+    if (end.kind != EarlyEnd::Kind::ErrorLimit) return std::nullopt;
+    const std::uint64_t limit = own ? run.info.error_limit : DEFAULT_ERROR_LIMIT;
+    std::string text;
+    if (!own)
+        text = "The error file holds " + counted(run.errors, "error", "errors") + ", as many as the error limit (" +
+               count(DEFAULT_ERROR_LIMIT) + " unless -e gave another): the run probably stopped there, with "
+               "records left unchecked.";
+    else if (end.unchecked)
+        text = "The run stopped after " + counted(end.checked, "record", "records") + ", at its limit of " +
+               counted(limit, "error", "errors") + " (-e): " + counted(*end.unchecked, "record", "records") +
+               " of the data file were not checked.";
+    else
+        text = "The run reached its limit of " + counted(limit, "error", "errors") + " (-e) after " +
+               counted(end.checked, "record", "records") +
+               ": any records after them were not checked (the data file is not at hand to count them).";
+    return Notice{"stop", "The error limit stopped the run", text + " Run again with -e0 to check every record."};
+}
 
+// Why the information file cannot vouch for the error file, when it cannot.
+std::optional<Notice> standing_notice(const Run& run) {
+    const RunInfo& info = run.info;
+    const std::string inf = info_name(info);
     switch (info.standing) {
         case InfoStanding::Absent:
-            notices.push_back({"warn", "No information file",
-                               "There is no " + inf + " beside the error file, so this page cannot say which data "
-                               "file was checked, how many records it had, or when. A run writes one: if it is "
-                               "missing, the files were moved, or a later run failed. Make sure that this error "
-                               "file is the one of the run you mean."});
-            break;
+            return Notice{"warn", "No information file",
+                          "There is no " + inf + " beside the error file, so this page cannot say which data "
+                          "file was checked, how many records it had, or when. A run writes one: if it is "
+                          "missing, the files were moved, or a later run failed. Make sure that this error "
+                          "file is the one of the run you mean."};
         case InfoStanding::Unreadable:
-            notices.push_back({"warn", "The information file cannot be read", inf + " " + info.problem + "."});
-            break;
+            return Notice{"warn", "The information file cannot be read", inf + " " + info.problem + "."};
         case InfoStanding::LaterRun:
-            notices.push_back(
-                {"stop", "This error file is not of the latest run",
-                 inf + " records a run that ended " + (info.written ? "at " + local_time_text(*info.written) : "later") +
-                     (info.internal_error ? " and failed (" + *info.internal_error + ")" : "") +
-                     ", after this error file was written. That run did not write this error file, so what the page "
-                     "shows is of an earlier run. Run the program again and make the report of its error file."});
-            break;
+            return Notice{"stop", "This error file is not of the latest run",
+                          inf + " records a run that ended " +
+                              (info.written ? "at " + local_time_text(*info.written) : "later") +
+                              (info.internal_error ? " and failed (" + *info.internal_error + ")" : "") +
+                              ", after this error file was written. That run did not write this error file, so "
+                              "what the page shows is of an earlier run. Run the program again and make the "
+                              "report of its error file."};
         case InfoStanding::EarlierRun:
-            notices.push_back({"warn", "The information file is of an earlier run",
-                               "The error file was written after " + inf +
-                                   ", so the information file is not of the run that wrote the error file, and its "
-                                   "facts are left out."});
-            break;
+            return Notice{"warn", "The information file is of an earlier run",
+                          "The error file was written after " + inf +
+                              ", so the information file is not of the run that wrote the error file, and its "
+                              "facts are left out."};
         case InfoStanding::OtherData: {
             std::string other;
             for (const std::string& name : run.block_data_files)
                 if (name != info.data_file && other.empty()) other = name;
-            notices.push_back({"warn", "The information file is of another data file",
-                               inf + " records a run over " + base_name(info.data_file) +
-                                   ", but the data structure errors in the error file name " + base_name(other) +
-                                   ": its facts are left out."});
-            break;
+            return Notice{"warn", "The information file is of another data file",
+                          inf + " records a run over " + base_name(info.data_file) +
+                              ", but the data structure errors in the error file name " + base_name(other) +
+                              ": its facts are left out."};
         }
         case InfoStanding::SameRun: break;
     }
-    if (!own) return notices;
+    return std::nullopt;
+}
 
+// What the run's own information file says that the person must know.
+void own_run_notices(const Run& run, std::vector<Notice>& notices) {
+    const RunInfo& info = run.info;
+    const std::string inf = info_name(info);
     if (info.internal_error)
         notices.push_back({"stop", "The run ended with an internal error",
                            inf + " records internal error " + *info.internal_error +
@@ -497,6 +499,13 @@ std::vector<Notice> Page::run_notices(const Run& run) const {
                  ". A warning level of -w100 or above writes no error line, -h writes only the lines above the "
                  "warning level, and -v writes warnings that the program does not count. The verdict goes by the "
                  "program's count."});
+}
+
+std::vector<Notice> run_notices(const Run& run) {
+    std::vector<Notice> notices;
+    if (std::optional<Notice> notice = early_end_notice(run)) notices.push_back(*notice);
+    if (std::optional<Notice> notice = standing_notice(run)) notices.push_back(*notice);
+    if (info_of_this_run(run)) own_run_notices(run, notices);
     return notices;
 }
 
