@@ -99,6 +99,12 @@ std::string rule_name(const RuleDef& row) {
            field_table[row.field - 1].name + ")";
 }
 
+// Whether anything (a file, a directory, a link, even a broken one) has the name.
+bool present(const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
 // ---- The readable source of 05046.bin: "NNNNN text", '#' comments, blank lines.
 
 struct ShortText {
@@ -152,8 +158,9 @@ std::optional<ShortText> parse_source_line(std::string_view line, unsigned numbe
 std::optional<std::vector<ShortText>> read_source(const fs::path& path, const std::string& file,
                                                   Problems& problems) {
     std::string bytes, problem;
-    if (!tools::read_input(path, SHORT_TEXTS_LIMIT, bytes, problem)) {
-        problems.add(file, problem == "does not exist" ? "cannot be opened" : problem);
+    if (!present(path)) problem = "cannot be opened";
+    if (!problem.empty() || !tools::read_input(path, SHORT_TEXTS_LIMIT, bytes, problem)) {
+        problems.add(file, problem);
         return std::nullopt;
     }
     std::vector<ShortText> texts;
@@ -240,12 +247,6 @@ int build_bin(const std::string& source, const std::string& out) {
 
 // ---- The kit check.
 
-// Whether anything (a file, a directory, a link, even a broken one) has the name.
-bool present(const fs::path& path) {
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(path, ec));
-}
-
 // Why dir cannot be checked as a kit directory, or nullopt.
 std::optional<std::string> directory_problem(const fs::path& dir) {
     std::error_code ec;
@@ -261,12 +262,9 @@ std::optional<std::string> directory_problem(const fs::path& dir) {
 bool open_kit_file(LineReader& reader, const fs::path& path, Problems& problems) {
     const std::string file = path.filename().string();
     std::uint64_t size;
-    if (std::optional<std::string> problem = tools::input_problem(path, size)) {
-        problems.add(file, *problem == "does not exist" ? "missing or cannot be opened" : *problem);
-        return false;
-    }
-    if (!reader.open(path.string())) {
-        problems.add(file, "missing or cannot be opened");
+    std::optional<std::string> problem = tools::input_problem(path, size);
+    if (problem || !reader.open(path.string())) {
+        problems.add(file, present(path) && problem ? *problem : "missing or cannot be opened");
         return false;
     }
     return true;

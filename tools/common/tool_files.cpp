@@ -117,7 +117,7 @@ bool InputFile::open(const fs::path& path, std::string& problem) {
     errno = 0;
     file_ = open_for_reading(path);
     if (!file_) {
-        problem = "cannot be opened: " + errno_text(errno);
+        problem = errno_text(errno);
         return false;
     }
     left_ = size_;
@@ -198,11 +198,11 @@ bool OutputFile::open(std::string& problem) {
             return true;
         }
         if (errno != EEXIST) {
-            problem = "cannot be written: " + errno_text(errno);
+            problem = errno_text(errno);
             return false;
         }
     }
-    problem = "cannot be written: no free name for its temporary file";
+    problem = "no free name for its temporary file beside it";
     return false;
 }
 
@@ -216,7 +216,7 @@ void OutputFile::write(std::string_view bytes) {
 
 bool OutputFile::commit(std::string& problem) {
     if (!file_) {
-        problem = "cannot be written: it was not opened";
+        problem = "it was not opened";
         return false;
     }
     if (!failed_ && (std::fflush(file_) != 0 || std::ferror(file_))) {
@@ -230,12 +230,12 @@ bool OutputFile::commit(std::string& problem) {
         failed_errno_ = errno;
     }
     if (failed_) {
-        problem = "cannot be written: " + errno_text(failed_errno_);
+        problem = errno_text(failed_errno_);
         discard();
         return false;
     }
     if (std::error_code ec = replace_file(temp_, target_)) {
-        problem = "cannot be put in place: " + ec.message();
+        problem = "its temporary file cannot take its place: " + ec.message();
         discard();
         return false;
     }
