@@ -582,7 +582,10 @@ void Page::info_facts(const Run& run) {
     if (info.written) fact("Run ended", local_time_text(*info.written));
     fact("Program version", info.version ? *info.version : std::string("not recorded (automated mode)"));
     if (info.rules_version) fact("Rules version", *info.rules_version);
-    fact("Switches", info.switches.empty() ? std::string("none") : joined(info.switches));
+    // A run that a data structure error ended records no arguments.
+    fact("Switches", info.arguments.empty() ? std::string("not recorded")
+                     : info.switches.empty() ? std::string("none")
+                                             : joined(info.switches));
 }
 
 void Page::run_section(std::size_t index, const Run& run) {

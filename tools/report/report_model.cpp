@@ -167,7 +167,7 @@ bool info_of_this_run(const Run& run) { return run.info.standing == InfoStanding
 
 namespace {
 
-// The data line that a structure error names, in its block or in the information file.
+// The data line that the last data structure error names in its block.
 std::optional<std::uint64_t> structure_error_line(const Run& run) {
     if (!run.structure_errors.empty() && run.structure_errors.back().data_line)
         return run.structure_errors.back().data_line;
