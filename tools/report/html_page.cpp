@@ -777,8 +777,8 @@ void Page::rule_table() {
         return;
     }
     raw("<p class=\"note\">Most frequent first. Under each rule, the lines that broke it: line number, record key "
-        "and value; the first ", number(RULE_SAMPLES), " are shown, the next ones (up to ", count(RULE_LINES),
-        ") open with a click.</p>\n");
+        "and value; the first ", number(RULE_SAMPLES), " are shown, and the next ones, up to ", count(RULE_LINES),
+        " lines in all, open with a click.</p>\n");
     raw("<table class=\"rules sortable\" id=\"rule-table\">\n<thead><tr><th>Rule</th><th>Field</th>"
         "<th class=\"num\">Severity</th><th class=\"num\">Count</th><th>What it means</th>"
         "<th>Lines</th></tr></thead>\n<tbody>\n");
