@@ -38,7 +38,7 @@ struct FieldRow {
 };
 
 // One row per field in field order; positions are the running sum of the widths.
-inline constexpr FieldRow FIELD_ROWS[FIELD_COUNT] = {
+inline constexpr FieldRow FIELD_ROWS[] = {
     // name       type width X code        number
     {"RECID",    1,  5, ""         },  // 1
     {"INSTID",   1,  4, ""         },  // 2
@@ -106,6 +106,14 @@ inline constexpr FieldRow FIELD_ROWS[FIELD_COUNT] = {
     {"EMPNAME",  1, 60, "XXXX"     },  // 64
     {"SIC2007",  1,  4, "XXXX"     },  // 65
 };
+
+}  // namespace detail
+
+// Every record has this many fields, one for each row of the table.
+constexpr unsigned FIELD_COUNT = std::size(detail::FIELD_ROWS);
+static_assert(FIELD_COUNT <= MARKABLE_FIELDS, "every field can be marked by -i");
+
+namespace detail {
 
 constexpr std::array<FLD, FIELD_COUNT> make_field_table() {
     std::array<FLD, FIELD_COUNT> table{};

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "common/settings.h"
+#include "input/field_table.h"
 #include "refdata/code_set.h"
 #include "refdata/rule_texts.h"
 #include "refdata/string_pool.h"
