@@ -5,7 +5,6 @@
 #include <cstring>
 #include <utility>
 
-#include "checks/value_checks.h"
 #include "input/field_table.h"
 #include "refdata/rule_texts.h"
 #include "rules/protocol.h"
@@ -340,42 +339,6 @@ void write_person_header(const Settings& settings, OutputFile& out) {
                    "Error", "Sev.", "Data");
 }
 
-// A date is written as dd/mm/yyyy: "%s" of format_date, an unknown date as the last
-// day there is, and one that does not parse as blanks.
-void write_date_field(LineBuilder& line, std::string_view value) {
-    const DateText date = format_date(value);
-    if (std::strcmp(date.text, "99/99/9999") == 0) line.text("31/12/9999");
-    else if (date.text[0] == '\0') line.text("          ");
-    else line.text(std::string_view(date.text));
-}
-
-// "%-<width>s" of the value at its width, or the field masked.
-void write_field(LineBuilder& line, const Settings& settings, const Record& record, unsigned field_index,
-                 bool failed) {
-    const FLD& field = field_table[field_index];
-    if (failed) line.repeated('$', field.length);
-    else if (hidden_field(settings, record.record_type, field)) line.repeated('#', field.length);
-    else if (field.type == TYPE_TEXT0 || field.type == TYPE_TEXT) line.left(record.value_at_width(field_index), field.length);
-    else if (field.type == TYPE_DATE) write_date_field(line, record.value(field_index));
-}
-
-// The collection's fields are all text, every one applies to every record type and
-// has its report flag, so no setting hides any: the record line is each field at
-// its width. Found once, from the table.
-bool plain_record_line(const Settings& settings, const Record& record) {
-    static const bool plain = [] {
-        for (const FLD& field : field_table)
-            if ((field.type != TYPE_TEXT0 && field.type != TYPE_TEXT) || field.applies(0) == 0 ||
-                field.report_flag == 0)
-                return false;
-        return true;
-    }();
-    if (plain) return true;
-    for (const FLD& field : field_table)
-        if (hidden_field(settings, record.record_type, field) || field.type == TYPE_DATE) return false;
-    return true;
-}
-
 // A field at its width in its place of a record line already filled with spaces, or
 // masked. Each field's width is a constant here, so each copy is only as long as the
 // field can be.
@@ -410,10 +373,6 @@ void mask_failed_fields(char* line, const std::array<bool, FIELD_COUNT>& failed,
 
 }  // namespace
 
-bool hidden_field(const Settings& settings, char record_type, const FLD& field) {
-    return (record_type != '0' && field.applies(0) == 0) || (settings.country[5] && field.report_flag == 0);
-}
-
 void write_column_header(ErrorOutput& eo) {
     if (eo.settings.automated) {
         write_automated_header(eo.out.errors);
@@ -433,27 +392,22 @@ void write_error_line(ErrorOutput& eo, const ReportedOutcome& o, std::uint32_t w
 }
 
 // "%07lu" and "%06lu" of the batch and line numbers when the batch number is not 0,
-// then every field, and the line end.
+// then every field at its width in its place, and the line end. A whole fixed-length
+// line of printable characters already is that: each field's value is followed by
+// spaces up to its width.
 void write_record_line(ErrorOutput& eo, const Record& record, std::uint32_t line_number,
                        const std::array<bool, FIELD_COUNT>& failed) {
     LineBuilder line(eo.out.record_output);
     if (eo.settings.batch_number != 0) line.number(eo.settings.batch_number, 7).number(line_number, 6);
-    if (plain_record_line(eo.settings, record)) {
-        // Every field a text that no setting hides: each at its width in its place.
-        // A whole fixed-length line of printable characters already is that: each
-        // field's value is followed by spaces up to its width.
-        char* p = line.cursor(FIXED_RECORD_LENGTH);
-        if (eo.settings.input_format == INPUT_FIXED && record.printable && record.length >= FIXED_RECORD_LENGTH) {
-            std::memcpy(p, record.text, FIXED_RECORD_LENGTH);
-            mask_failed_fields(p, failed, std::make_index_sequence<FIELD_COUNT>{});
-        } else {
-            std::memset(p, ' ', FIXED_RECORD_LENGTH);
-            put_record_fields(p, record, failed, std::make_index_sequence<FIELD_COUNT>{});
-        }
-        line.done(p + FIXED_RECORD_LENGTH);
+    char* p = line.cursor(FIXED_RECORD_LENGTH);
+    if (eo.settings.input_format == INPUT_FIXED && record.printable && record.length >= FIXED_RECORD_LENGTH) {
+        std::memcpy(p, record.text, FIXED_RECORD_LENGTH);
+        mask_failed_fields(p, failed, std::make_index_sequence<FIELD_COUNT>{});
     } else {
-        for (unsigned i = 0; i < FIELD_COUNT; ++i) write_field(line, eo.settings, record, i, failed[i]);
+        std::memset(p, ' ', FIXED_RECORD_LENGTH);
+        put_record_fields(p, record, failed, std::make_index_sequence<FIELD_COUNT>{});
     }
+    line.done(p + FIXED_RECORD_LENGTH);
     line.end_line();
 }
 

@@ -83,9 +83,6 @@ void write_column_header(ErrorOutput& eo);
 // Called for every validated field; writes what the mode calls for, possibly nothing.
 // `warnings` is the warning count before this outcome is counted.
 void write_error_line(ErrorOutput& eo, const ReportedOutcome& o, std::uint32_t warnings);
-// Whether the record output hides the field behind #: when it does not apply to the
-// record's type, or (with -g5) when its report flag is off.
-bool hidden_field(const Settings& settings, char record_type, const FLD& field);
 
 // Automated mode: the record's line of the record output, each field that failed
 // with an error masked.

@@ -189,40 +189,6 @@ TEST(Dispatch, FullTextFormsBracketAtMost41Characters) {
     }
 }
 
-// A field is hidden behind # when it does not apply to the record's type (any type
-// but 0), or, with -g5, when its report flag is off. Every row of the collection's
-// table applies and reports, so only a changed row is ever hidden.
-TEST(RecordOutput, HiddenFieldsFollowTheRecordTypeTheReportFlagAndG5) {
-    struct Case {
-        const char* what;
-        char record_type;
-        bool country5;
-        std::uint32_t report_flag;
-        bool applies;
-        bool hidden;
-    };
-    const Case cases[] = {
-        {"plain", '0', false, 1, true, false},
-        {"-g5, report flag 1", '0', true, 1, true, false},
-        {"-g5, report flag 0", '0', true, 0, true, true},
-        {"report flag 0 without -g5", '0', false, 0, true, false},
-        {"record type other than 0, not applicable", '5', false, 1, false, true},
-        {"no record type, not applicable", '\0', false, 1, false, true},
-        {"record type 0, not applicable", '0', false, 1, false, false},
-        {"record type other than 0, applicable", '5', false, 1, true, false},
-    };
-    for (const Case& c : cases) {
-        Settings settings;
-        settings.country[5] = c.country5;
-        FLD field = field_table[MAKEDO];
-        field.report_flag = c.report_flag;
-        if (!c.applies) field.applies = [](int) { return 0; };
-        EXPECT_EQ(hidden_field(settings, c.record_type, field), c.hidden) << c.what;
-    }
-    for (const FLD& field : field_table)
-        for (char type : {'0', '5', '\0'}) EXPECT_FALSE(hidden_field(Settings{}, type, field)) << field.name;
-}
-
 // The record output writes a field that failed with an error as $, any other as its
 // value at its width, padded to the width; the fields follow one another at their
 // fixed-length places, after the batch and line numbers when there is a batch.

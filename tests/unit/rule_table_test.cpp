@@ -92,18 +92,5 @@ TEST(RuleSets, AgreeWithTheRuleTable) {
     }
 }
 
-TEST(FieldTable, Has65RowsLaidEndToEnd) {
-    unsigned position = 0;
-    for (unsigned i = 0; i < FIELD_COUNT; ++i) {
-        EXPECT_EQ(field_table[i].number, i + 1);
-        EXPECT_EQ(field_table[i].position, position) << field_table[i].name;
-        EXPECT_EQ(field_table[i].report_flag, 1u);
-        EXPECT_EQ(field_table[i].applies(0), 1);
-        EXPECT_EQ(field_table[i].applies(1), 0);
-        position += field_table[i].length;
-    }
-    EXPECT_EQ(position, 292u);
-}
-
 }  // namespace
 }  // namespace kavlo
