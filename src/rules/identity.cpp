@@ -24,6 +24,7 @@ constexpr Rule instid_table[] = {
 };
 
 // LRNID: thirteen zeros pass the check digit, so they are refused first.
+static_assert(field_table[LRNID].length == 13, "the check digit is made for 13 characters");
 constexpr Rule lrnid_table[] = {
     {33329, SEV_ERROR, blank, COMPLETED},
     {33330, SEV_ERROR, shape([](const Subject& s) { return s.is("0000000000000"); }),

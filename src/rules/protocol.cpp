@@ -88,12 +88,6 @@ constexpr Governing GOVERNING[GOVERNING_COUNT] = {
     {2, prevemp_class, {0, PREVEMP_4}},
 };
 
-bool is_one_of(std::string_view value, std::initializer_list<std::string_view> codes) {
-    for (std::string_view code : codes)
-        if (same_text(value, code)) return true;
-    return false;
-}
-
 const Governing (&governing)[GOVERNING_COUNT] = GOVERNING;
 
 namespace {

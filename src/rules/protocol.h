@@ -34,8 +34,6 @@ constexpr bool same_text(std::string_view a, std::string_view b) {
     return true;
 }
 
-bool is_one_of(std::string_view value, std::initializer_list<std::string_view> codes);
-
 // One bit per fact. The record's facts come first, the field's own after them.
 enum Fact : std::uint64_t {
     METHOD_1_7 = 1ull << 0,        // check_numeric_range of METHOD from 1 to 7
