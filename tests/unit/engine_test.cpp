@@ -28,7 +28,13 @@ public:
         if (!built_) v.build();
         built_ = true;
         const Record& record = line.record();
-        return validate_field(v, record, v.active.classify(record), index, line_number);
+        return validate_field(v, record, v.active.classify(record), index, line_number, v.passes_written);
+    }
+    // The whole record, as a run validates it.
+    void validate_record(const test::Line& line, std::uint32_t line_number = 2) {
+        if (!built_) v.build();
+        built_ = true;
+        kavlo::validate_record(v, line.record(), line_number);
     }
     const RuleDef& row(std::uint32_t rule) const { return *v.tally.rules.find(rule); }
 
@@ -121,8 +127,7 @@ TEST(Dispatch, SkipMarksSelectTheFields) {
         Engine e;
         e.settings.marked[MODSTUDY] = c.mark_modstudy;
         e.settings.only_marked = c.only_marked;
-        EXPECT_EQ(e.validate(line, METHOD), c.method_validated ? 33331u : 0u);
-        EXPECT_EQ(e.validate(line, MODSTUDY), c.modstudy_validated ? 33338u : 0u);
+        e.validate_record(line);
         EXPECT_EQ(e.row(33331).hits, c.method_validated ? 1u : 0u);
         EXPECT_EQ(e.row(33338).hits, c.modstudy_validated ? 1u : 0u);
         EXPECT_EQ(e.v.tally.errors, unsigned{c.method_validated} + unsigned{c.modstudy_validated});
