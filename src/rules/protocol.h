@@ -18,6 +18,7 @@
 #include "input/field_table.h"
 #include "input/record.h"
 #include "refdata/reference_lists.h"
+#include "refdata/rule_numbers.h"
 
 namespace kavlo {
 
@@ -171,6 +172,24 @@ struct FieldRules {
     std::span<const Rule> rules;        // evaluation order
     std::span<const unsigned> members;  // field indices of the other family members
 };
+
+// A field's rules, checked where they are made against the field's row of the
+// collection's rule list (SUMMARY_ORDER): the table has a row for each number there
+// and for no other, each once. A rule added to one and not the other stops the build
+// here.
+consteval FieldRules field_rules(unsigned field, std::span<const Rule> rules, std::span<const unsigned> members = {}) {
+    const std::span<const std::uint32_t> numbers = rule_numbers_of(field);
+    if (rules.size() != numbers.size()) throw "the field's rules are not those of its row in SUMMARY_ORDER";
+    for (const Rule& rule : rules) {
+        unsigned in_rules = 0, in_numbers = 0;
+        for (const Rule& other : rules) in_rules += other.number == rule.number ? 1 : 0;
+        for (std::uint32_t number : numbers) in_numbers += number == rule.number ? 1 : 0;
+        if (in_rules != 1 || in_numbers != 1) throw "the field's rules are not those of its row in SUMMARY_ORDER";
+    }
+    for (unsigned member : members)
+        if (member == field) throw "a family member reads itself";
+    return {rules, members};
+}
 
 // A rule's outcome for a field: the rule broken (0 for none) with its severity and
 // message.

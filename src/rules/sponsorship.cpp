@@ -94,14 +94,14 @@ constexpr Rule nhsorg_table[] = {
 
 }  // namespace
 
-constinit const FieldRules intent_rules{intent_table, {}};
-constinit const FieldRules empcrse_rules{empcrse_table, {}};
-constinit const FieldRules emspns1_rules{emspns1.table, emspns1.others};
-constinit const FieldRules emspns2_rules{emspns2.table, emspns2.others};
-constinit const FieldRules emspns3_rules{emspns3.table, emspns3.others};
-constinit const FieldRules emspns4_rules{emspns4.table, emspns4.others};
-constinit const FieldRules emspns5_rules{emspns5.table, emspns5.others};
-constinit const FieldRules aprjan_rules{aprjan_table, {}};
-constinit const FieldRules nhsorg_rules{nhsorg_table, {}};
+constinit const FieldRules intent_rules = field_rules(INTENT, intent_table);
+constinit const FieldRules empcrse_rules = field_rules(EMPCRSE, empcrse_table);
+constinit const FieldRules emspns1_rules = field_rules(EMSPNS1, emspns1.table, emspns1.others);
+constinit const FieldRules emspns2_rules = field_rules(EMSPNS2, emspns2.table, emspns2.others);
+constinit const FieldRules emspns3_rules = field_rules(EMSPNS3, emspns3.table, emspns3.others);
+constinit const FieldRules emspns4_rules = field_rules(EMSPNS4, emspns4.table, emspns4.others);
+constinit const FieldRules emspns5_rules = field_rules(EMSPNS5, emspns5.table, emspns5.others);
+constinit const FieldRules aprjan_rules = field_rules(APRJAN, aprjan_table);
+constinit const FieldRules nhsorg_rules = field_rules(NHSORG, nhsorg_table);
 
 }  // namespace kavlo
