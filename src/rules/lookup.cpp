@@ -19,17 +19,9 @@ static_assert([] {
 // The collection's rules: room for all of them at once.
 constexpr std::size_t RULE_COUNT_HINT = 300;
 
-std::uint64_t own_facts(unsigned own) {
+std::uint64_t all_facts_of(const GoverningField& g) {
     std::uint64_t facts = 0;
-    if (own & RuleLookup::OWN_BLANK) facts |= VALUE_BLANK;
-    if (own & RuleLookup::OWN_X) facts |= VALUE_IS_X;
-    if (own & RuleLookup::OWN_LISTED) facts |= VALUE_LISTED;
-    return facts;
-}
-
-std::uint64_t all_facts_of(const Governing& g) {
-    std::uint64_t facts = 0;
-    for (unsigned c = 0; c < g.classes; ++c) facts |= g.facts[c];
+    for (unsigned c = 0; c < g.class_count; ++c) facts |= g.facts[c];
     return facts;
 }
 
@@ -41,7 +33,7 @@ bool facts_hold(const Condition& c, std::uint64_t facts) {
 // field; with more, always. A member's X code is "X", so its own X fact says
 // whether it is one of those counted.
 bool another_member_x(unsigned family_class, unsigned own) {
-    return family_class == 2 || (family_class == 1 && (own & RuleLookup::OWN_X) == 0);
+    return family_class == 2 || (family_class == 1 && (own & OWN_X) == 0);
 }
 
 unsigned family_class(unsigned x_count) { return x_count > 2 ? 2 : x_count; }
@@ -106,10 +98,10 @@ void RuleLookup::build(const Settings& settings, const ReferenceData& refs) {
 
         Group group;
         for (unsigned g = 0; g < GOVERNING_COUNT; ++g)
-            if ((read & all_facts_of(governing[g])) != 0) group.codes[group.count++] = static_cast<std::uint8_t>(g);
-        if ((read & VALUE_MEMBER_X) != 0) group.family = field.family;
+            if ((read & all_facts_of(GOVERNING[g])) != 0) group.codes[group.count++] = static_cast<std::uint8_t>(g);
+        if ((read & own_fact_bits(OWN_MEMBER_X)) != 0) group.family = field.family;
         field.group = static_cast<std::uint8_t>(kind_of(groups_, group));
-        for (unsigned i = 0; i < group.count; ++i) field.combinations *= governing[group.codes[i]].classes;
+        for (unsigned i = 0; i < group.count; ++i) field.combinations *= GOVERNING[group.codes[i]].class_count;
         if (group.family >= 0) field.combinations *= FAMILY_CLASSES;
     }
     // Every table at once, in one block sized for all of them.
@@ -133,9 +125,9 @@ void RuleLookup::build(const Settings& settings, const ReferenceData& refs) {
         }
         for (unsigned i = group.count; i-- > 0;) {
             const unsigned code = group.codes[i];
-            for (unsigned c = 0; c < governing[code].classes; ++c)
+            for (unsigned c = 0; c < GOVERNING[code].class_count; ++c)
                 by_class_[code][c][k] = static_cast<std::uint16_t>(c * worth);
-            worth *= governing[code].classes;
+            worth *= GOVERNING[code].class_count;
         }
         if (worth > 0xFFFF) throw std::logic_error("more combinations than a record state can number");
     }
@@ -150,15 +142,15 @@ void RuleLookup::build(const Settings& settings, const ReferenceData& refs) {
 // The facts that the combination stands for: the group's codes in their classes,
 // the last code varying fastest, then its family's count, with the field's own.
 std::uint64_t RuleLookup::combination_facts(const Group& group, unsigned combination, unsigned own) const {
-    std::uint64_t facts = own_facts(own);
+    std::uint64_t facts = own_fact_bits(own);
     if (group.family >= 0) {
-        if (another_member_x(combination % FAMILY_CLASSES, own)) facts |= VALUE_MEMBER_X;
+        if (another_member_x(combination % FAMILY_CLASSES, own)) facts |= own_fact_bits(OWN_MEMBER_X);
         combination /= FAMILY_CLASSES;
     }
     for (unsigned i = group.count; i-- > 0;) {
-        const Governing& g = governing[group.codes[i]];
-        facts |= g.facts[combination % g.classes];
-        combination /= g.classes;
+        const GoverningField& g = GOVERNING[group.codes[i]];
+        facts |= g.facts[combination % g.class_count];
+        combination /= g.class_count;
     }
     return facts;
 }

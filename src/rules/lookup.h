@@ -16,6 +16,7 @@
 #include "common/settings.h"
 #include "input/record.h"
 #include "refdata/reference_lists.h"
+#include "rules/governing.h"
 #include "rules/protocol.h"
 #include "rules/rule_sets.h"
 
@@ -31,9 +32,6 @@ struct RecordState {
 
 class RuleLookup {
 public:
-    // The field's own facts as a table index: one bit each.
-    static constexpr unsigned OWN_BLANK = 1, OWN_X = 2, OWN_LISTED = 4;
-
     // The rules not ignored, and each field's table; the lists are those of the run.
     void build(const Settings& settings, const ReferenceData& refs);
 
@@ -94,8 +92,7 @@ private:
     // What each governing code's class, and each family's class, adds to every group's
     // combination: a record's combinations are the sum of its classes' rows.
     using Combinations = std::array<std::uint16_t, RecordState::MAX_GROUPS>;
-    static constexpr unsigned MAX_CLASSES = std::size(Governing{}.facts);
-    std::array<std::array<Combinations, MAX_CLASSES>, GOVERNING_COUNT> by_class_{};
+    std::array<std::array<Combinations, MAX_GOVERNING_CLASSES>, GOVERNING_COUNT> by_class_{};
     std::array<std::array<Combinations, FAMILY_CLASSES>, RecordState::MAX_FAMILIES> by_family_{};
     std::vector<std::vector<unsigned>> families_;  // field indices of each family
     std::vector<std::uint8_t> entries_;            // chain within the field, or NO_RULE

@@ -47,7 +47,7 @@ constexpr EmspnsFlag emspns_flag(unsigned self, EmspnsNumbers n, const char* fam
                 {n.empty, SEV_ERROR, blank, COMPLETED},
                 {n.list, SEV_ERROR, !listed, CODE_0_1_X},
                 {n.method, SEV_ERROR, method_3_4_8_9 && !is_x, METHOD_3_4_8_9_X},
-                {n.family, SEV_ERROR, method_1_2_5_7 && member_x && !is_x, family_message},
+                {n.family, SEV_ERROR, method_1_2_5_to_7 && member_x && !is_x, family_message},
                 // A course that was not employer-sponsored leaves nothing to say how.
                 {n.course, SEV_WARNING, empcrse_0 && !is_x,
                  "If EMPCRSE is coded 0, this field should be coded X."},
