@@ -15,48 +15,61 @@ namespace {
 
 // Each line is built piece by piece at a cursor, in room asked for once for the whole
 // line; the printf format it writes is given above its function, and a test holds the
-// two equal. The pieces that lines share are made once: a field's at compile time, a
-// record's at its first line, a rule's at its first line with a severity. Each format
-// puts its own separators between them.
+// two equal. The pieces that lines share are made once: a field's texts at compile
+// time, a record's pieces at its first line, a rule's at its first line with a
+// severity. Each format puts its own separators between a record's and a rule's
+// pieces.
 using namespace line_piece;
 
 constexpr std::string_view FILLER = "    ";  // each of the two filler columns
 
-// A field's pieces, "%03u" of its number and "%-8s" of its name, made at compile time.
-struct FieldPieces {
-    char number[3];
-    char name_column[8];
-    std::uint8_t name_length;
-    std::string_view name() const { return {name_column, name_length}; }
+// A field's number and name as each format writes them, made at compile time from the
+// field table: "%03u %-8s " (the person's lines), "%03u%-8s" (the error stream) and
+// "%03u,%-s," (-uc).
+struct FieldTexts {
+    char spaced[13];
+    char packed[11];
+    char comma[13];
+    std::uint8_t comma_length;
 };
-constexpr std::array<FieldPieces, FIELD_COUNT> field_pieces() {
-    std::array<FieldPieces, FIELD_COUNT> pieces{};
+constexpr std::array<FieldTexts, FIELD_COUNT> field_texts() {
+    std::array<FieldTexts, FIELD_COUNT> texts{};
     for (unsigned i = 0; i < FIELD_COUNT; ++i) {
-        FieldPieces& piece = pieces[i];
+        FieldTexts& t = texts[i];
         const unsigned number = field_table[i].number;
-        piece.number[0] = static_cast<char>('0' + number / 100);
-        piece.number[1] = static_cast<char>('0' + number / 10 % 10);
-        piece.number[2] = static_cast<char>('0' + number % 10);
+        const char digits[3] = {static_cast<char>('0' + number / 100), static_cast<char>('0' + number / 10 % 10),
+                                static_cast<char>('0' + number % 10)};
         const std::string_view name = field_table[i].name;
-        for (std::size_t c = 0; c < 8; ++c) piece.name_column[c] = c < name.size() ? name[c] : ' ';
-        piece.name_length = static_cast<std::uint8_t>(name.size());
+        for (std::size_t c = 0; c < 3; ++c) t.spaced[c] = t.packed[c] = t.comma[c] = digits[c];
+        t.spaced[3] = ' ';
+        t.comma[3] = ',';
+        for (std::size_t c = 0; c < 8; ++c) t.spaced[4 + c] = t.packed[3 + c] = c < name.size() ? name[c] : ' ';
+        t.spaced[12] = ' ';
+        for (std::size_t c = 0; c < name.size(); ++c) t.comma[4 + c] = name[c];
+        t.comma[4 + name.size()] = ',';
+        t.comma_length = static_cast<std::uint8_t>(5 + name.size());
     }
-    return pieces;
+    return texts;
 }
-constexpr auto FIELD_PIECES = field_pieces();
+constexpr auto FIELD_TEXTS = field_texts();
 static_assert([] {
     for (const FLD& field : field_table)
         if (field.number > 999 || std::string_view(field.name).size() > 8) return false;
     return true;
 }(), "every field's number and name fit their columns");
 
-char* put_field_number(char* p, const ReportedOutcome& o) {
-    std::memcpy(p, FIELD_PIECES[o.field_index].number, 3);
-    return p + 3;
+// "%03u %-8s ", "%03u%-8s", "%03u,%-s,"
+char* put_field_spaced(char* p, const ReportedOutcome& o) {
+    std::memcpy(p, FIELD_TEXTS[o.field_index].spaced, sizeof FieldTexts::spaced);
+    return p + sizeof FieldTexts::spaced;
 }
-char* put_field_name_column(char* p, const ReportedOutcome& o) {
-    std::memcpy(p, FIELD_PIECES[o.field_index].name_column, 8);
-    return p + 8;
+char* put_field_packed(char* p, const ReportedOutcome& o) {
+    std::memcpy(p, FIELD_TEXTS[o.field_index].packed, sizeof FieldTexts::packed);
+    return p + sizeof FieldTexts::packed;
+}
+char* put_field_comma(char* p, const ReportedOutcome& o) {
+    const FieldTexts& t = FIELD_TEXTS[o.field_index];
+    return text(p, std::string_view(t.comma, t.comma_length));
 }
 
 // The record's pieces, made at its first line.
@@ -102,7 +115,7 @@ std::size_t pieces_room(const ReportedOutcome& o) { return 5 * Digits::ROOM + 16
 
 // "%s" of a text whose line ends become the file's own; room for twice its length.
 char* put_translated(char* p, std::string_view t, bool crlf) {
-    if (!crlf || std::memchr(t.data(), '\n', t.size()) == nullptr) return text(p, t);
+    if (t.empty() || !crlf || std::memchr(t.data(), '\n', t.size()) == nullptr) return text(p, t);
     for (char c : t) {
         if (c == '\n') *p++ = '\r';
         *p++ = c;
@@ -134,10 +147,7 @@ char* put_line_start(char* p, ErrorOutput& eo, const ReportedOutcome& o) {
     *p++ = ' ';
     p = record.put_key_column(p);
     *p++ = ' ';
-    p = put_field_number(p, o);
-    *p++ = ' ';
-    p = put_field_name_column(p, o);
-    *p++ = ' ';
+    p = put_field_spaced(p, o);
     p = rule.number.put(p, 6);
     *p++ = ' ';
     p = rule.severity_digits.put(p, 4);
@@ -188,10 +198,7 @@ void write_raw_line(ErrorOutput& eo, OutputFile& out, const ReportedOutcome& o) 
     *p++ = ' ';
     p = text(p, COLLECTION_NUMBER);
     *p++ = ' ';
-    p = put_field_number(p, o);
-    *p++ = ' ';
-    p = put_field_name_column(p, o);
-    *p++ = ' ';
+    p = put_field_spaced(p, o);
     p = rule.number.put(p, 6);
     *p++ = ' ';
     p = rule.severity_digits.put(p, 4);
@@ -245,10 +252,7 @@ void write_comma_text_line(ErrorOutput& eo, OutputFile& out, const ReportedOutco
     p = text(p, ",\"");
     p = text(p, o.key);
     p = text(p, "\",");
-    p = put_field_number(p, o);
-    *p++ = ',';
-    p = text(p, FIELD_PIECES[o.field_index].name());
-    *p++ = ',';
+    p = put_field_comma(p, o);
     p = rule.number.put(p, 6);
     *p++ = ',';
     p = rule.severity_digits.put(p, 4);
@@ -270,8 +274,7 @@ void write_automated_stream_line(ErrorOutput& eo, OutputFile& out, const Reporte
     p = batch.put(p, 11);
     p = record.line_digits.put(p, 11);
     p = record.put_key_column(p);
-    p = put_field_number(p, o);
-    p = put_field_name_column(p, o);
+    p = put_field_packed(p, o);
     p = rule.number.put(p, 6);
     p = rule.severity_digits.put(p, 4);
     p = left(p, o.value, 40);
