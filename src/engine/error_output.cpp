@@ -234,7 +234,7 @@ void write_fixed_text_line(ErrorOutput& eo, OutputFile& out, const ReportedOutco
     p = put_line_start(p, eo, o);
     char* const bracketed = p;
     p = put_bracketed(p, o.value);
-    const std::size_t width = static_cast<std::size_t>(p - bracketed);
+    const std::size_t width = static_cast<std::size_t>(p - bracketed);  // "%-40s" of it
     if (width < 40) p = repeated(p, ' ', 40 - width);
     *p++ = ' ';
     p = left(p, message, 500);

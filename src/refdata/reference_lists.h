@@ -1,6 +1,8 @@
 // The run's reference data: each field's valid entries, the postcodes and subject
-// codes, each list with its set for lookups, and the rule texts. Loaded once at
-// set-up and read-only afterwards.
+// codes, each list with its set for lookups, and the rule texts. The lists and sets
+// are loaded once at set-up and read-only afterwards. The rule texts are not: each is
+// read from its file the first time an error line or the summary asks for it, so the
+// error output holds these data non-const.
 #pragma once
 #include <array>
 #include <cstdint>
