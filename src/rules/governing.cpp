@@ -73,6 +73,20 @@ constexpr std::array<std::uint8_t, 256> CHARACTER_NUMBER = READER<G>.character_n
 template <unsigned G>
 constexpr std::array<std::uint8_t, PAIR_ROOM> OF_PAIR = READER<G>.of_pair;
 
+// The class of the first of field G's compared codes that the value matches, or 0:
+// each code a constant where it is compared.
+inline bool code_matches(std::string_view v, std::string_view code, bool prefix) {
+    return prefix ? v.size() >= code.size() && same_text(v.substr(0, code.size()), code) : same_text(v, code);
+}
+template <unsigned G, std::size_t... K>
+std::uint8_t compared_class(std::string_view v, std::index_sequence<K...>) {
+    constexpr const Reader& reader = READER<G>;
+    std::uint8_t found = 0;
+    (void)((code_matches(v, reader.compared[K], reader.compared_prefix[K]) && (found = reader.compared_class[K], true)) ||
+           ...);
+    return found;
+}
+
 // The class of the record's value of governing field G: a value of another length
 // than every code's has none.
 template <unsigned G>
@@ -85,13 +99,8 @@ std::uint8_t class_of(const Record& record) {
         if (v.size() == 2)
             return OF_PAIR<G>[CHARACTER_NUMBER<G>[static_cast<unsigned char>(v[0])] * reader.radix +
                               CHARACTER_NUMBER<G>[static_cast<unsigned char>(v[1])]];
-    for (unsigned k = 0; k < reader.compared_count; ++k) {
-        const std::string_view code = reader.compared[k];
-        if (reader.compared_prefix[k] ? v.size() >= code.size() && same_text(v.substr(0, code.size()), code)
-                                      : same_text(v, code))
-            return reader.compared_class[k];
-    }
-    return 0;
+    if constexpr (reader.compared_count == 0) return 0;
+    else return compared_class<G>(v, std::make_index_sequence<READER<G>.compared_count>{});
 }
 
 // Each field's class by a call the compiler sees through, and the union of their facts.
