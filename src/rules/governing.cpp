@@ -13,7 +13,8 @@ using governing_detail::FieldCodes;
 // How a governing field's value is read to its class, made from its codes: a code of
 // one character through a table of every byte; a code of two through a table of the
 // pairs of the characters that such codes use, each character numbered (0 for one
-// that no code uses); any other code (longer, or a prefix) by comparing it.
+// that no code uses); any other code (longer, or a prefix) by comparing it. A field
+// with a prefix has every code compared, as a short value may begin with the prefix.
 constexpr unsigned PAIR_CHARACTERS = 16;  // distinct characters of one field's two-character codes
 constexpr unsigned PAIR_ROOM = (PAIR_CHARACTERS + 1) * (PAIR_CHARACTERS + 1);
 
@@ -34,8 +35,10 @@ constexpr Reader reader_of(unsigned g) {
     const GoverningField& field = GOVERNING[g];
     const FieldCodes codes = governing_detail::codes_of(field.field);
     Reader reader;
+    bool prefixed = false;
+    for (unsigned k = 0; k < codes.count; ++k) prefixed = prefixed || codes.prefix[k];
     for (unsigned k = 0; k < codes.count; ++k) {
-        if (codes.prefix[k] || codes.text[k].size() != 2) continue;
+        if (prefixed || codes.text[k].size() != 2) continue;
         for (char c : codes.text[k]) {
             std::uint8_t& number = reader.character_number[static_cast<unsigned char>(c)];
             if (number != 0) continue;
@@ -46,10 +49,10 @@ constexpr Reader reader_of(unsigned g) {
     for (unsigned k = 0; k < codes.count; ++k) {
         const std::string_view code = codes.text[k];
         const std::uint8_t c = field.class_of(codes.facts[k]);
-        if (!codes.prefix[k] && code.size() == 1) {
+        if (!prefixed && code.size() == 1) {
             reader.reads_characters = true;
             reader.of_character[static_cast<unsigned char>(code[0])] = c;
-        } else if (!codes.prefix[k] && code.size() == 2) {
+        } else if (!prefixed && code.size() == 2) {
             reader.reads_pairs = true;
             const auto first = reader.character_number[static_cast<unsigned char>(code[0])];
             const auto second = reader.character_number[static_cast<unsigned char>(code[1])];

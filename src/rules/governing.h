@@ -178,7 +178,8 @@ constexpr GoverningField classes_of(unsigned field) {
         if (g.class_count == CLASS_ROOM) throw "too many classes for one governing field";
         g.facts[g.class_count++] = codes.facts[k];
     }
-    // A value that two codes name has both codes' facts, which only one fact keeps a class.
+    // A value may begin with a prefix and be another code too, and then holds both
+    // codes' facts: with one fact only, that is still one class's.
     if (prefixed && g.class_count > 2) throw "a field with a prefix code governs one fact only";
     return g;
 }
