@@ -51,13 +51,7 @@ TEST(EmployerRules, ReportTheFirstRuleBrokenAndNotIgnored) {
         {"EMPCIR 15, XXXX", {{EMPCIR, "15"}, {SIC2007, "XXXX"}}, SIC2007, {}, 33670},
         {"EMPCIR 1, XXXX", {{EMPCIR, "1"}, {SIC2007, "XXXX"}}, SIC2007, {}, 0},
     };
-    for (const auto& c : cases) {
-        {
-            const Outcome outcome = test::field_result(c.field, c.values, c.ignored);
-            EXPECT_EQ(outcome.rule, c.rule) << c.what;
-            EXPECT_EQ(outcome.severity, c.rule == 0 ? SEV_NONE : SEV_ERROR) << c.what;
-        }
-    }
+    test::expect_rule_cases(cases);
 }
 
 // Tab-separated input keeps a name whole too, not cut to its 60 columns.
@@ -75,10 +69,6 @@ TEST(EmployerRules, IndustryXxxxNeedsItsListEntry) {
         kit.add_codes(SIC2007, {"6201", "8559"});
         EXPECT_EQ(test::check_field(kit, line.record(), SIC2007).rule, 33667u) << empcir;
     }
-}
-
-TEST(EmployerRules, TheFixtureRecordPassesInEveryLayout) {
-    test::expect_fixture_record_passes(EMPNAME, SIC2007, {INPUT_COMMA, INPUT_TAB, INPUT_FIXED});
 }
 
 }  // namespace

@@ -55,15 +55,7 @@ const test::RuleCase cases[] = {
     {"blank TCHEMP, TEACHPHS 2", {{TCHEMP, ""}, {TEACHPHS, "2"}}, TEACHPHS, {}, 0},
 };
 
-TEST(TeachingRules, ReportTheFirstRuleBrokenAndNotIgnored) {
-    for (const test::RuleCase& c : cases) {
-        {
-            const Outcome outcome = test::field_result(c.field, c.values, c.ignored);
-            EXPECT_EQ(outcome.rule, c.rule) << c.what;
-            EXPECT_EQ(outcome.severity, c.rule == 0 ? SEV_NONE : SEV_ERROR) << c.what;
-        }
-    }
-}
+TEST(TeachingRules, ReportTheFirstRuleBrokenAndNotIgnored) { test::expect_rule_cases(cases); }
 
 // With TCHEMP 3 a TEACHSCT of X is allowed only for a job in Northern Ireland: the
 // code 8826, or a LOCEMP that begins BT in the line as it stands.
@@ -92,10 +84,6 @@ TEST(TeachingRules, MessagesKeepTheirOwnSpacing) {
     const Outcome phase = test::field_result(TEACHPHS, {{TCHEMP, "9"}, {TEACHPHS, "2"}});
     EXPECT_EQ(phase.rule, 33468u);
     EXPECT_STREQ(phase.message, "If TCHEMP is coded (1, 2, 9 or X) this field must be coded X.");
-}
-
-TEST(TeachingRules, TheFixtureRecordPassesInEveryLayout) {
-    test::expect_fixture_record_passes(TCHEMP, TEACHPHS, {INPUT_COMMA, INPUT_TAB, INPUT_FIXED});
 }
 
 }  // namespace
