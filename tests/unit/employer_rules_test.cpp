@@ -4,7 +4,6 @@
 #include <string>
 
 #include "rules/protocol.h"
-#include "rules/rule_sets.h"
 #include "unit/support.h"
 
 namespace kavlo {
@@ -50,14 +49,11 @@ TEST(EmployerRules, ReportTheFirstRuleBrokenAndNotIgnored) {
         {"EMPCIR 01, XXXX", {{SIC2007, "XXXX"}}, SIC2007, {}, 33670},
         {"EMPCIR 15, XXXX", {{EMPCIR, "15"}, {SIC2007, "XXXX"}}, SIC2007, {}, 33670},
         {"EMPCIR 1, XXXX", {{EMPCIR, "1"}, {SIC2007, "XXXX"}}, SIC2007, {}, 0},
+
+        // Tab-separated input keeps a name whole too, not cut to its 60 columns.
+        {"61 characters", {{EMPNAME, sixty + "b"}}, EMPNAME, {}, 33663, INPUT_TAB},
     };
     test::expect_rule_cases(cases);
-}
-
-// Tab-separated input keeps a name whole too, not cut to its 60 columns.
-TEST(EmployerRules, LongNameFailsInTabSeparatedInput) {
-    EXPECT_EQ(test::field_outcome(EMPNAME, {{EMPNAME, std::string(61, 'a')}}, {}, INPUT_TAB),
-              33663u);
 }
 
 // XXXX is a code of SIC2007's list like any other: without it in the list it fails

@@ -110,9 +110,12 @@ TEST(FurtherStudyRules, ProfsoctTakesXXXXXByNameAndAnythingElseFromItsList) {
 
 // INSTPROV reads INSTID's list, never INSTID's value.
 TEST(FurtherStudyRules, InstprovReadsInstidsListNotItsValue) {
-    EXPECT_EQ(test::field_outcome(INSTPROV, {{INSTPROV, "0001"}, {INSTID, "4921"}}), 0u);
-    EXPECT_EQ(test::field_outcome(INSTPROV, {{INSTPROV, "49212"}, {INSTID, ""}}), 0u);
-    EXPECT_EQ(test::field_outcome(INSTPROV, {{INSTPROV, "0003"}, {INSTID, "0003"}}), 33412u);
+    const test::RuleCase cases[] = {
+        {"0001, INSTID 4921", {{INSTPROV, "0001"}, {INSTID, "4921"}}, INSTPROV, {}, 0},
+        {"49212, INSTID blank", {{INSTPROV, "49212"}, {INSTID, ""}}, INSTPROV, {}, 0},
+        {"0003, INSTID 0003", {{INSTPROV, "0003"}, {INSTID, "0003"}}, INSTPROV, {}, 33412},
+    };
+    test::expect_rule_cases(cases);
 }
 
 // SECINT8 and EMPPAID hold X whatever the record says.

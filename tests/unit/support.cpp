@@ -126,8 +126,9 @@ Severity collection_severity(std::uint32_t rule) {
 
 void expect_rule_cases(std::span<const RuleCase> cases) {
     for (const RuleCase& c : cases) {
-        const Outcome outcome = field_result(c.field, c.values, c.ignored);
-        const std::string what = std::string(field_table[c.field].name) + ": " + c.what;
+        const Outcome outcome = field_result(c.field, c.values, c.ignored, c.format);
+        std::string what = std::string(field_table[c.field].name) + ": " + c.what;
+        if (c.format != INPUT_COMMA) what += c.format == INPUT_TAB ? " (tab-separated)" : " (fixed-length)";
         EXPECT_EQ(outcome.rule, c.rule) << what;
         EXPECT_EQ(outcome.severity, collection_severity(c.rule)) << what;
     }

@@ -65,11 +65,6 @@ Outcome check_field(const Kit& kit, const Record& record, unsigned field_index);
 // with the fixture lists and the given rules ignored.
 Outcome field_result(unsigned field_index, const Overrides& overrides, const Ignored& ignored = {},
                      std::uint32_t format = INPUT_COMMA);
-// The same, its rule number or 0.
-inline std::uint32_t field_outcome(unsigned field_index, const Overrides& overrides, const Ignored& ignored = {},
-                                   std::uint32_t format = INPUT_COMMA) {
-    return field_result(field_index, overrides, ignored, format).rule;
-}
 
 // The collection's 15 warnings, each with its place in the rule summary (from 1);
 // every other rule is an error. Written here once, apart from the rule rows that the
@@ -86,14 +81,16 @@ inline constexpr Warning COLLECTION_WARNINGS[] = {
 // The severity the collection gives the rule; SEV_NONE for 0, no rule.
 Severity collection_severity(std::uint32_t rule);
 
-// A row of a table of rule cases: the fixture record with the overrides, its field's
-// rules asked with the given rules ignored, and the rule expected (0 for none).
+// A row of a table of rule cases: the fixture record with the overrides in the
+// layout, its field's rules asked with the given rules ignored, and the rule expected
+// (0 for none).
 struct RuleCase {
     std::string what;
     Overrides values;
     unsigned field;
     Ignored ignored;
     std::uint32_t rule;
+    std::uint32_t format = INPUT_COMMA;
 };
 
 // Expects each case's rule, with the collection's severity for it.

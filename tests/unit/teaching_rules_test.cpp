@@ -1,8 +1,11 @@
 // The rules of fields 47 to 49: TCHEMP, and TEACHSCT and TEACHPHS, which follow it.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "rules/protocol.h"
-#include "rules/rule_sets.h"
 #include "unit/support.h"
 
 namespace kavlo {
@@ -60,21 +63,17 @@ TEST(TeachingRules, ReportTheFirstRuleBrokenAndNotIgnored) { test::expect_rule_c
 // With TCHEMP 3 a TEACHSCT of X is allowed only for a job in Northern Ireland: the
 // code 8826, or a LOCEMP that begins BT in the line as it stands.
 TEST(TeachingRules, SectorMayBeXOnlyInNorthernIreland) {
-    const struct {
-        const char* locemp;
-        std::uint32_t rule;
-    } cases[] = {
+    const std::pair<const char*, std::uint32_t> places[] = {
         {"AB1 2CD", 33462}, {"BT1 2AB", 0},     {"BT99", 0},      {"BT", 0},
         {"8826", 0},        {"bt1 2ab", 33462}, {"88260", 33462}, {"B", 33462},
         {"", 33462},        {"XXXXXXXX", 33462},
     };
-    for (std::uint32_t format : {INPUT_COMMA, INPUT_TAB, INPUT_FIXED}) {
-        for (const auto& c : cases) {
-            const test::Overrides values = {{TCHEMP, "3"}, {LOCEMP, c.locemp}};
-            EXPECT_EQ(test::field_outcome(TEACHSCT, values, {}, format), c.rule)
-                << "LOCEMP '" << c.locemp << "', format " << format;
-        }
-    }
+    std::vector<test::RuleCase> cases;
+    for (std::uint32_t format : {INPUT_COMMA, INPUT_TAB, INPUT_FIXED})
+        for (const auto& [locemp, rule] : places)
+            cases.push_back({std::string("LOCEMP '") + locemp + "'", {{TCHEMP, "3"}, {LOCEMP, locemp}}, TEACHSCT, {},
+                             rule, format});
+    test::expect_rule_cases(cases);
 }
 
 TEST(TeachingRules, MessagesKeepTheirOwnSpacing) {
