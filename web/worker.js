@@ -13,7 +13,12 @@
 // createValidator and createReporter; this part follows them.
 "use strict";
 
-const BLOCK_SIZE = 4 << 20;
+// Chromium reads a File at a few hundred MB a second, the faster the larger the read.
+const BLOCK_SIZE = 16 << 20;
+// An output file of the run grows by half its size at a time once it is large (the
+// file system's own rule grows it by an eighth, which copies a large error file over
+// and over).
+const GROWTH = 1.5;
 const PROGRESS_EVERY_MS = 100;
 const EIO = 29;  // the errno a failed read gives the program
 
@@ -129,6 +134,24 @@ function blockReader(FS, file, reached) {
   };
 }
 
+// The in-memory file system's writes, with the growth above.
+function growFilesFaster(FS) {
+  FS.writeFile("/tmp/.grow", "");
+  const ops = FS.lookupPath("/tmp/.grow").node.stream_ops;  // shared by every file in memory
+  FS.unlink("/tmp/.grow");
+  const write = ops.write;
+  ops.write = function (stream, buffer, offset, length, position, canOwn) {
+    const node = stream.node;
+    const needed = position + length;
+    if (node.contents && node.contents.length >= 1 << 20 && needed > node.contents.length) {
+      const grown = new Uint8Array(Math.max(needed, Math.floor(node.contents.length * GROWTH)));
+      grown.set(node.contents.subarray(0, node.usedBytes));
+      node.contents = grown;
+    }
+    return write.call(this, stream, buffer, offset, length, position, canOwn);
+  };
+}
+
 function progressPoster(terminal, size) {
   let last = -Infinity;
   return (bytes) => {
@@ -139,14 +162,16 @@ function progressPoster(terminal, size) {
   };
 }
 
-// The files of `dir` that are not among `inputs`, as name and bytes.
+// The files of `dir` that are not among `inputs`, as name and bytes. The bytes are the
+// file's own, not a copy: an error file can be as large as the data file.
 function outputsOf(FS, dir, inputs) {
   const files = [];
   for (const name of FS.readdir(dir)) {
     if (name === "." || name === ".." || inputs.has(name)) continue;
-    const path = dir + "/" + name;
-    if (!FS.isFile(FS.stat(path).mode)) continue;
-    files.push({name: name, bytes: FS.readFile(path)});
+    const node = FS.lookupPath(dir + "/" + name).node;
+    if (!FS.isFile(node.mode)) continue;
+    const bytes = node.contents ? node.contents.subarray(0, node.usedBytes) : new Uint8Array(0);
+    files.push({name: name, bytes: bytes});
   }
   return files;
 }
@@ -155,6 +180,7 @@ async function validate(message) {
   const terminal = new Terminal();
   const module = await instantiate(createValidator, compiledValidator, "kavlo-validate", terminal);
   const FS = module.FS;
+  growFilesFaster(FS);
   const data = message.data;
   FS.mkdir("/data");
   FS.mount(FS.filesystems.WORKERFS, {files: [data]}, "/data");
@@ -189,7 +215,7 @@ async function report(errorFile, kit) {
     FS.writeFile("/run/" + name, kit[name]);
     inputs.add(name);
   }
-  FS.writeFile("/run/" + errorFile.name, errorFile.bytes);
+  FS.writeFile("/run/" + errorFile.name, errorFile.bytes, {canOwn: true});
   FS.chdir("/run");
   const status = module.callMain([errorFile.name, "--csv", "rules.csv"]);
   return {status: status, console: terminal.text(), files: outputsOf(FS, "/run", inputs)};
