@@ -248,7 +248,7 @@
       row.insertCell().textContent = kit.holds;
       const cell = row.insertCell();
       const bytes = own && own.files[kit.name];
-      cell.className = bytes ? "have" : "lack";
+      cell.className = bytes ? "have" : own ? "lack" : "";
       cell.textContent = bytes ? "chosen, " + formatSize(bytes.length) : own ? "missing" : "—";
     }
     if (!own) {
@@ -576,6 +576,7 @@
                                               "The run wrote no error file, so there is no report.";
     }
     $("console").textContent = validation.console;
+    $("console").scrollTop = $("console").scrollHeight;  // the summary is at the end
     showResult(outcome.kind, outcome.title, outcome.detail);
     $("verdict-detail").textContent += " Checked in " + seconds.toFixed(1) + " s.";
     $("verdict-detail").dataset.validateSeconds = validation.seconds.toFixed(3);
