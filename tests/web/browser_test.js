@@ -10,14 +10,16 @@
 //   node browser_test.js <page> <cases dir> <examples dir> <sample kit dir> <output dir>
 //
 // Exits 77 (skipped) when no Chromium is found (chromium or chromium-browser on PATH,
-// or KAVLO_CHROMIUM) or puppeteer-core is not installed (npm ci in tests/web).
+// or KAVLO_CHROMIUM) or puppeteer-core is not installed (npm ci in tests/web), unless
+// KAVLO_BROWSER_TEST_REQUIRED=1.
 "use strict";
 const fs = require("fs");
 const path = require("path");
 const childProcess = require("child_process");
 
 const [pagePath, casesDir, examplesDir, kitDir, outDir] = process.argv.slice(2).map((p) => path.resolve(p));
-const SKIP = 77;
+// CI says KAVLO_BROWSER_TEST_REQUIRED=1: there a missing browser or package fails.
+const SKIP = process.env.KAVLO_BROWSER_TEST_REQUIRED === "1" ? 1 : 77;
 
 function findChromium() {
   if (process.env.KAVLO_CHROMIUM) return process.env.KAVLO_CHROMIUM;
