@@ -6,7 +6,8 @@
 // and peak is the largest growth of the resident memory of all of Chromium's
 // processes over what they held before the run, sampled every 50 ms.
 //
-//   node web_bench.js <page> <data file> <runs>
+//   node web_bench.js <page> <data file> <runs> [limit]
+// With "limit", the run keeps the program's error limit (no -e0).
 // puppeteer-core is taken from tests/web/node_modules (npm ci there).
 "use strict";
 const fs = require("fs");
@@ -15,6 +16,7 @@ const childProcess = require("child_process");
 const puppeteer = require(path.join(__dirname, "..", "tests", "web", "node_modules", "puppeteer-core"));
 
 const [page, data, runs] = [path.resolve(process.argv[2]), path.resolve(process.argv[3]), Number(process.argv[4] || 3)];
+const keepLimit = process.argv[5] === "limit";
 
 function chromium() {
   if (process.env.KAVLO_CHROMIUM) return process.env.KAVLO_CHROMIUM;
@@ -61,7 +63,7 @@ async function main() {
     await (await tab.$("#data-file")).uploadFile(data);
     await tab.waitForFunction(() => /lines\.$/.test(document.getElementById("data-summary").textContent),
                               {timeout: 600000});
-    await tab.click("#opt-e0");
+    if (!keepLimit) await tab.click("#opt-e0");
     const root = browser.process().pid;
     for (let i = 0; i < runs; ++i) {
       await new Promise((resolve) => setTimeout(resolve, 500));
