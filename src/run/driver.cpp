@@ -14,33 +14,11 @@
 #include "run/finish.h"
 #include "run/setup.h"
 #include "run/switches.h"
+#include "run/version.h"
 
 namespace kavlo {
 
-const char* const RULES_VERSION = "1.4";
-const char* const DATE_WRITTEN = "2009-03-26 15:13:48";
-const char* const KIT_NUMBER = "05046";
-
-std::string program_version() {
-    char text[16];
-    std::snprintf(text, sizeof text, "%s.%s", "2", "27");
-    return text;
-}
-
 namespace {
-
-void force_automated_settings(Settings& settings) {
-    settings.verbose = false;
-    settings.raw = true;
-    settings.explain = true;
-    settings.control_file = false;
-    settings.wait_for_key = false;
-    settings.no_validation = false;
-    settings.debug_level = 0;
-    settings.quiet = true;
-    settings.structure_errors_allowed = false;
-    settings.output_format = OUTPUT_FIXED_TEXT;
-}
 
 void write_banner(const Run& run) {
     std::fprintf(stderr, "KAVLO Record Validation Program\n");
@@ -64,14 +42,13 @@ void start_up(Run& run, int argc, char** argv) {
     run.start_time = std::time(nullptr);
     run.program_name = argc > 0 && argv[0] ? argv[0] : "";
     read_switches(run.settings, run.program_name, argc, argv);
-    if (run.settings.automated) force_automated_settings(run.settings);
-    else write_banner(run);
+    if (!run.settings.automated) write_banner(run);
     setup_run(run);
     remove_old_info_file(run);
     load_reference_data(run.refs, run.settings);
     run.validation.build();
     write_column_header(run.validation.output);
-    if (!run.settings.automated) record_info(run, "Main", "Version", program_version().c_str());
+    if (!run.settings.automated) record_info(run, "Main", "Version", PROGRAM_VERSION);
     record_info(run, "Main", "RulesVersion", RULES_VERSION);
     record_info(run, "Main", "DateWritten", DATE_WRITTEN);
 }

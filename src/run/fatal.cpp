@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "profile/profile_store.h"
-#include "run/driver.h"
+#include "run/run.h"
 
 namespace kavlo {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "run/driver.h"
 #include "run/fatal.h"
+#include "run/run.h"
 
 namespace kavlo {
 

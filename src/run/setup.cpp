@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "profile/profile_store.h"
-#include "run/driver.h"
 #include "run/fatal.h"
+#include "run/run.h"
+#include "run/version.h"
 
 namespace kavlo {
 

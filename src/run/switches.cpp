@@ -8,7 +8,7 @@
 #include "common/faults.h"
 #include "common/platform.h"
 #include "common/settings.h"
-#include "run/driver.h"
+#include "run/version.h"
 
 namespace kavlo {
 
@@ -160,6 +160,24 @@ void settle_output_switches(Settings& settings) {
     settings.explain = false;
 }
 
+// Automated mode serves a calling system, which reads fixed outputs: whatever else
+// the line asked for, the switches that would change them or wait for a person are
+// set as that mode needs them. After the output switches, so that the mode's own
+// output format does not turn off what it sets.
+void settle_automated_switches(Settings& settings) {
+    if (!settings.automated) return;
+    settings.verbose = false;
+    settings.raw = true;
+    settings.explain = true;
+    settings.control_file = false;
+    settings.wait_for_key = false;
+    settings.no_validation = false;
+    settings.debug_level = 0;
+    settings.quiet = true;
+    settings.structure_errors_allowed = false;
+    settings.output_format = OUTPUT_FIXED_TEXT;
+}
+
 }  // namespace
 
 void read_switches(Settings& settings, const std::string& program_name, int argc, char** argv) {
@@ -182,6 +200,7 @@ void read_switches(Settings& settings, const std::string& program_name, int argc
         have_data_file = true;
     }
     settle_output_switches(settings);
+    settle_automated_switches(settings);
 }
 
 }  // namespace kavlo

@@ -5,8 +5,10 @@
 
 namespace kavlo {
 
-// Reads the arguments after the program name into the settings; ends the run through
-// an internal error on a malformed command line (usage text when there is no argument).
+// Reads the arguments after the program name into the settings and settles them: the
+// switches that others override (the full-text output formats, automated mode) are
+// left as the run will read them. Ends the run through an internal error on a
+// malformed command line (usage text when there is no argument).
 void read_switches(Settings& settings, const std::string& program_name, int argc, char** argv);
 
 }  // namespace kavlo
