@@ -1,3 +1,4 @@
+// Built for size: this unit runs once a run.
 #include "run/finish.h"
 
 #include <cstdint>
