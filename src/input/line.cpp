@@ -1,3 +1,27 @@
+// Line preparation. A line less its line end takes one of three roads to its Record:
+//
+//   comma-separated, not empty, every character legal (0x20 to 0x7F): prepare_csv.
+//     One pass a block at a time notes where each column starts and folds the check,
+//     the checksum and whether the line holds a quote. Then the columns are
+//       with no quote:                      the text between the commas;
+//       with quotes only at column edges,   each column less its quotes
+//       paired (a quoted file's lines):     (take_edge_quotes);
+//       with a quote that covers a comma    as noted up to the first quote's column,
+//       or stands inside a column:          the quoted split from there (QuotedSplit).
+//     A misplaced closing quote sends the line down the third road.
+//   fixed-length, a record long or longer, every character legal: prepare_fixed.
+//     One pass a block at a time folds the check and the checksum and notes a bit a
+//     byte of white space, from which each field is trimmed at its constant place.
+//   every other line (an illegal character, a misplaced quote, a short fixed-length
+//   line, tab-separated input, an empty line): the slow road. check_characters
+//     reports each illegal character and folds the checksum a character at a time,
+//     then the layout's splitter (split_csv, split_fixed, split_tabs) splits it.
+//
+// The roads find the same for the lines the fast ones take, and every road ends in
+// one tail (finish_line): separated values cut at 1024 characters, the data structure
+// errors of the split (an empty line, a misplaced quote, too few fields) and the
+// first line's institution. The tests hold each fast road equal to a reading of the
+// line a character at a time.
 #include "input/line.h"
 
 #include <array>
@@ -7,24 +31,14 @@
 #include <utility>
 
 #include "common/blocks.h"
+#include "common/characters.h"
 #include "common/words.h"
 
 namespace kavlo {
 
 namespace {
 
-bool is_white_space(unsigned char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 bool is_illegal(unsigned char c) { return c < 0x20 || c > 0x7F; }
-
-constexpr std::array<bool, 256> white_space_table() {
-    std::array<bool, 256> table{};
-    for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) table[c] = true;
-    return table;
-}
-constexpr std::array<bool, 256> WHITE_SPACE = white_space_table();
 
 // Every data structure error message is formatted here before it is reported.
 struct Message {
@@ -364,7 +378,7 @@ bool check_characters(LineInput& line, std::size_t length, std::uint32_t line_nu
                           c, static_cast<unsigned long>(line_number), static_cast<int>(i + 1));
             errors.structure_error(m.text);
         }
-        if (!is_white_space(c)) line.checksum ^= c;
+        if (!WHITE_SPACE[c]) line.checksum ^= c;
     }
     return false;
 }
@@ -376,6 +390,34 @@ char record_type_character(const char* text, std::size_t length, std::uint32_t f
     return at < length ? text[at] : '\0';
 }
 
+// The first two roads: a legal line of a layout that has a one-pass reading, its
+// fields and their count found and its checksum folded. False for any other line,
+// with nothing but the fields and their count changed; the slow road writes them all
+// again.
+bool take_one_pass(LineInput& line, std::size_t length, std::uint32_t format, Record& record) {
+    using Blocks = blocks::WidestBlocks;
+    if (format == INPUT_COMMA)
+        return length > 0 && prepare_csv<Blocks>(line.buffer, length, record.fields, line.checksum, record.fields_found);
+    if (format != INPUT_FIXED || !prepare_fixed<Blocks>(line.buffer, length, record.fields, line.checksum))
+        return false;
+    record.fields_found = static_cast<int>(FIELD_COUNT);
+    return true;
+}
+
+// The slow road's split, which reports nothing itself. An empty line is not split:
+// every field reads blank.
+void split_line(std::uint32_t format, Record& record) {
+    if (record.length == 0) {
+        blank_from(record.fields, 0, FIELD_COUNT);
+        record.fields_found = 0;
+    } else if (format == INPUT_TAB) {
+        record.fields_found = split_tabs(record.text, record.length, record.fields);
+    } else if (format == INPUT_FIXED) {
+        record.fields_found = split_fixed(record.text, record.length, record.fields);
+    } else {
+        record.fields_found = split_csv(record.text, record.length, record.fields, FIELD_COUNT);
+    }
+}
 
 // Only a line longer than the limit can hold a value longer than it.
 void cut_separated_values(Record& record) {
@@ -384,40 +426,31 @@ void cut_separated_values(Record& record) {
         if (field.length > SEPARATED_VALUE_LIMIT) field.length = SEPARATED_VALUE_LIMIT;
 }
 
-void report_short_line(const char* format, int count, std::uint32_t line_number,
-                       StructureErrors& errors) {
-    Message m;
-    std::snprintf(m.text, sizeof m.text, format, count, static_cast<unsigned long>(line_number));
-    errors.structure_error(m.text);
-}
-
-void split_line(const Settings& settings, std::uint32_t line_number, StructureErrors& errors,
-                Record& record) {
-    const bool counted = record.record_type == '0';
-    int count;
-    switch (settings.input_format) {
-    case INPUT_TAB:
-        count = split_tabs(record.text, record.length, record.fields);
-        cut_separated_values(record);
-        break;
-    case INPUT_FIXED:
-        count = split_fixed(record.text, record.length, record.fields);
-        if (counted && count < static_cast<int>(FIELD_COUNT))
-            report_short_line("Only %d full field(s) in Line %08lu\n", count, line_number, errors);
-        break;
-    default:
-        count = split_csv(record.text, record.length, record.fields, FIELD_COUNT);
-        cut_separated_values(record);
-        if (count == -1) {
-            Message m;
-            std::snprintf(m.text, sizeof m.text, "Illegal character (\") in Data File\n");
-            errors.structure_error(m.text);
-        }
-        if (counted && count < static_cast<int>(FIELD_COUNT))
-            report_short_line("Only %d fields in Line %08lu\n", count, line_number, errors);
-        break;
+// The data structure errors of the split, in the order they are reported: an empty
+// line, or a misplaced quote and then, when RECID's third character is 0, too few
+// fields. Tab-separated input counts no fields.
+void report_split(std::uint32_t format, const Record& record, std::uint32_t line_number,
+                  StructureErrors& errors) {
+    const unsigned long line = line_number;
+    if (record.length == 0) {
+        Message m;
+        std::snprintf(m.text, sizeof m.text, "Zero length line(ln= %08lu) in Data File.", line);
+        errors.structure_error(m.text);
+        return;
     }
-    record.fields_found = count;
+    if (format == INPUT_TAB) return;
+    const bool fixed = format == INPUT_FIXED;
+    if (record.fields_found == -1) {
+        Message m;
+        std::snprintf(m.text, sizeof m.text, "Illegal character (\") in Data File\n");
+        errors.structure_error(m.text);
+    }
+    if (record.record_type == '0' && record.fields_found < static_cast<int>(FIELD_COUNT)) {
+        Message m;
+        std::snprintf(m.text, sizeof m.text, fixed ? "Only %d full field(s) in Line %08lu\n" : "Only %d fields in Line %08lu\n",
+                      record.fields_found, line);
+        errors.structure_error(m.text);
+    }
 }
 
 void take_institution(LineInput& line, const Record& record, std::uint32_t line_number) {
@@ -426,6 +459,16 @@ void take_institution(LineInput& line, const Record& record, std::uint32_t line_
     const std::size_t n = id.size() < sizeof line.institution ? id.size() : sizeof line.institution - 1;
     std::memcpy(line.institution, id.data(), n);
     line.institution[n] = '\0';
+}
+
+// What every road ends with.
+void finish_line(LineInput& line, std::uint32_t line_number, std::uint32_t format, StructureErrors& errors,
+                 Record& record) {
+    if (format != INPUT_FIXED) cut_separated_values(record);
+    // Most lines have every field and report nothing; an empty line has none.
+    if (record.fields_found < static_cast<int>(FIELD_COUNT))
+        report_split(format, record, line_number, errors);
+    take_institution(line, record, line_number);
 }
 
 // Calls `call` with the blocks of the reading asked for.
@@ -438,43 +481,18 @@ bool with_reading(ByteReading reading, Call call) {
 
 void prepare_line(LineInput& line, std::size_t stored, std::uint32_t line_number,
                   const Settings& settings, StructureErrors& errors, Record& record) {
+    const std::uint32_t format = settings.input_format;
     std::size_t length = stored;
     while (length > 0 && (line.buffer[length - 1] == '\n' || line.buffer[length - 1] == '\r')) --length;
     record.text = line.buffer;
     record.length = length;
-    if (settings.input_format == INPUT_COMMA && length > 0 &&
-        prepare_csv<blocks::WidestBlocks>(line.buffer, length, record.fields, line.checksum, record.fields_found)) {
-        record.printable = true;
-        cut_separated_values(record);
-        record.record_type = record_type_character(line.buffer, length, settings.input_format);
-        if (record.record_type == '0' && record.fields_found < static_cast<int>(FIELD_COUNT))
-            report_short_line("Only %d fields in Line %08lu\n", record.fields_found, line_number, errors);
-        take_institution(line, record, line_number);
-        return;
+    record.record_type = record_type_character(line.buffer, length, format);
+    record.printable = take_one_pass(line, length, format, record);
+    if (!record.printable) {
+        record.printable = check_characters(line, length, line_number, errors);
+        split_line(format, record);
     }
-    if (settings.input_format == INPUT_FIXED &&
-        prepare_fixed<blocks::WidestBlocks>(line.buffer, length, record.fields, line.checksum)) {
-        record.printable = true;
-        record.fields_found = static_cast<int>(FIELD_COUNT);
-        record.record_type = record_type_character(line.buffer, length, settings.input_format);
-        take_institution(line, record, line_number);
-        return;
-    }
-    record.printable = false;
-    record.printable = check_characters(line, length, line_number, errors);
-    record.record_type = record_type_character(line.buffer, length, settings.input_format);
-    record.fields_found = 0;
-    if (length == 0) {
-        // Not split: every field reads blank.
-        blank_from(record.fields, 0, FIELD_COUNT);
-        Message m;
-        std::snprintf(m.text, sizeof m.text, "Zero length line(ln= %08lu) in Data File.",
-                      static_cast<unsigned long>(line_number));
-        errors.structure_error(m.text);
-    } else {
-        split_line(settings, line_number, errors, record);
-    }
-    take_institution(line, record, line_number);
+    finish_line(line, line_number, format, errors, record);
 }
 
 // A quote toggles quoting; a closing quote must be followed by the text's end, a
