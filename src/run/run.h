@@ -4,6 +4,7 @@
 #include <ctime>
 #include <string>
 
+#include "common/console.h"
 #include "common/line_reader.h"
 #include "common/settings.h"
 #include "engine/dispatch.h"
@@ -17,6 +18,7 @@ namespace kavlo {
 // and loads the reference data; from then on only the line, the counts and the output
 // files change.
 struct Run {
+    Console console;                // first made, last gone: the run's files write to it
     Settings settings;
     std::string program_name;       // argv[0] as the system passed it
     std::uint32_t line_number = 0;  // the line being processed; lines processed after the loop

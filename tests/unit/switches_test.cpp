@@ -36,14 +36,14 @@ SwitchResult read(std::vector<std::string> args) {
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     SwitchResult result;
-    testing::internal::CaptureStderr();
+    run->console.capture();
     try {
-        read_switches(run->settings, run->program_name, static_cast<int>(args.size()), argv.data());
+        read_switches(run->settings, run->console.err, run->program_name, static_cast<int>(args.size()), argv.data());
     } catch (const InternalErrorRaised& error) {
         result.ended = true;
         result.status = report_internal_error(*run, error.number);
     }
-    result.err = testing::internal::GetCapturedStderr();
+    result.err = run->console.err.captured();
     result.settings = run->settings;
     return result;
 }
