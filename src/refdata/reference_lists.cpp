@@ -1,3 +1,4 @@
+// Built for size: this unit runs once a run.
 #include "refdata/reference_lists.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Built for size: this unit runs once a run.
 #include "refdata/string_pool.h"
 
 #include <algorithm>
