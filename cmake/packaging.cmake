@@ -59,6 +59,8 @@ else()
           DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kavlo-validate)
 endif()
 
+include(${CMAKE_CURRENT_LIST_DIR}/web_page.cmake)
+
 set(CPACK_PACKAGE_NAME kavlo-validate)
 set(CPACK_PACKAGE_VERSION ${KAVLO_PACKAGE_VERSION})
 set(CPACK_PACKAGE_VENDOR KAVLO)
