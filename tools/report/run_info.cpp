@@ -224,9 +224,11 @@ std::optional<std::time_t> file_time(const fs::path& path) {
     std::error_code ec;
     fs::file_time_type time = fs::last_write_time(path, ec);
     if (ec) return std::nullopt;
-    auto system = std::chrono::file_clock::to_sys(time);
-    return std::chrono::system_clock::to_time_t(
-        std::chrono::time_point_cast<std::chrono::system_clock::duration>(system));
+    // Through the two clocks' present moments: not every standard library has
+    // file_clock::to_sys yet (the web build's has not).
+    const auto system = std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+        time - fs::file_time_type::clock::now() + std::chrono::system_clock::now());
+    return std::chrono::system_clock::to_time_t(system);
 }
 
 std::string local_time_text(std::time_t time) {
