@@ -650,6 +650,9 @@ void set_age(const fs::path& path, int seconds_ago) {
 // The error files of a run are written between its start (the information file's
 // time less SecondsElapsed) and the information file's last write.
 TEST(RunInfo, WhetherTheInformationFileIsOfTheSameRun) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "node's file system under the web build does not take a file's time as set";
+#endif
     fs::path dir = scratch_dir("info_standing");
     write_bytes(dir / "05046.INF", INF_TEXT);
     write_bytes(dir / "05046.err", "");
