@@ -69,7 +69,7 @@ struct Options {
 Options options;
 kavlo::bench::KitCodes kit_codes;  // of options.kit, once the scratch directory is laid
 
-const Layout layouts[] = {Layout::comma, Layout::fixed};
+const Layout layouts[] = {Layout::comma, Layout::quoted, Layout::fixed};
 
 // The cases of the table; the first two never call run_program.
 enum class Case { floor, prepare, run_default, run_explain, run_automated };
@@ -95,7 +95,8 @@ const char* const kit_files[] = {"05046va.csv", "postcode.csv", "subjcode.csv", 
 
 std::string data_name(Layout layout, Mix mix = Mix::quarter) {
     std::string stem = mix == Mix::quarter ? "bench" : "bench_faulty";
-    return stem + (layout == Layout::comma ? ".csv" : ".fix");
+    if (layout == Layout::quoted) stem += "_quoted";
+    return stem + (layout == Layout::fixed ? ".fix" : ".csv");
 }
 
 std::string case_key(const CaseInfo& info, Layout layout) {

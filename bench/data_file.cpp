@@ -82,10 +82,20 @@ std::vector<FaultPick> every_faults(std::uint64_t k) {
     return picks;
 }
 
-// Every fourth record is faulty; every tenth (comma-separated) has its columns quoted.
-bool is_faulty(std::uint64_t k, Mix mix) { return mix == Mix::every || k % 4 == 3; }
-bool is_quoted(std::uint64_t k, Layout layout, Mix mix) {
-    return mix == Mix::quarter && layout == Layout::comma && k % 10 == 5;
+// Every fourth record is faulty. Every tenth line of the comma layout has all its
+// columns quoted, 24 lines in 25 of the quoted layout its text cells.
+bool is_faulty(std::uint64_t k, Mix mix) { return mix == Mix::every || (mix == Mix::quarter && k % 4 == 3); }
+enum class Quoting { none, every_column, text_cells };
+Quoting quoting(std::uint64_t k, Layout layout, Mix mix) {
+    if (layout == Layout::comma) return mix != Mix::every && k % 10 == 5 ? Quoting::every_column : Quoting::none;
+    if (layout == Layout::quoted) return k % 25 == 12 ? Quoting::none : Quoting::text_cells;
+    return Quoting::none;
+}
+
+// What a spreadsheet reads as a number: digits without a leading zero.
+bool is_number_cell(const std::string& value) {
+    return !value.empty() && value.find_first_not_of("0123456789") == std::string::npos &&
+           (value[0] != '0' || value.size() == 1);
 }
 
 const std::string& nth(const std::vector<std::string>& codes, std::uint64_t k, const std::string& otherwise) {
@@ -123,10 +133,12 @@ std::vector<std::string> record_values(std::uint64_t k, const KitCodes& kit, Mix
     return values;
 }
 
-std::string join_comma(const std::vector<std::string>& values, bool quoted) {
+std::string join_comma(const std::vector<std::string>& values, Quoting quoting) {
     std::string line;
     for (unsigned i = 0; i < FIELD_COUNT; ++i) {
         if (i) line += ',';
+        const bool quoted = quoting == Quoting::every_column ||
+                            (quoting == Quoting::text_cells && !values[i].empty() && !is_number_cell(values[i]));
         if (quoted) line += '"';
         line += values[i];
         if (quoted) line += '"';
@@ -146,7 +158,7 @@ std::string join_fixed(const std::vector<std::string>& values) {
 
 std::string data_record(std::uint64_t k, Layout layout, const KitCodes& kit, Mix mix) {
     std::vector<std::string> values = record_values(k, kit, mix);
-    return layout == Layout::fixed ? join_fixed(values) : join_comma(values, is_quoted(k, layout, mix));
+    return layout == Layout::fixed ? join_fixed(values) : join_comma(values, quoting(k, layout, mix));
 }
 
 // Column 2 of the lines of a list file whose column 1 is `field` (any when empty),
@@ -168,8 +180,12 @@ std::vector<std::string> list_codes(const std::string& path, const std::string& 
 
 }  // namespace
 
-const char* layout_name(Layout layout) { return layout == Layout::comma ? "csv" : "fixed"; }
-const char* mix_name(Mix mix) { return mix == Mix::quarter ? "quarter faulty" : "every record faulty"; }
+const char* layout_name(Layout layout) {
+    return layout == Layout::comma ? "csv" : layout == Layout::quoted ? "quoted" : "fixed";
+}
+const char* mix_name(Mix mix) {
+    return mix == Mix::quarter ? "quarter faulty" : mix == Mix::every ? "every record faulty" : "clean";
+}
 
 bool record_is_faulty(std::uint64_t k, Mix mix) { return is_faulty(k, mix); }
 
@@ -208,7 +224,7 @@ DataFileCounts write_data_file(const std::string& path, std::uint64_t records, L
         std::fwrite(line.data(), 1, line.size(), out);
         counts.bytes += line.size();
         counts.faulty += is_faulty(k, mix);
-        counts.quoted += is_quoted(k, layout, mix);
+        counts.quoted += quoting(k, layout, mix) != Quoting::none;
     }
     counts.records = std::fclose(out) == 0 ? records : 0;
     return counts;

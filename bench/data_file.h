@@ -9,12 +9,16 @@
 
 namespace kavlo::bench {
 
-enum class Layout { comma, fixed };
+// comma: comma-separated, every tenth line with all its columns quoted. quoted:
+// comma-separated as a spreadsheet exports it, every text cell quoted (a cell is text
+// unless it is digits without a leading zero: "05046","1234","X",...), 24 lines in 25.
+// fixed: fixed-length.
+enum class Layout { comma, quoted, fixed };
 
-// quarter: every fourth record faulty (one wrong value; every tenth comma-separated
-// record has its columns quoted). every: each record breaks at least five rules,
-// errors all, in fields that change from record to record.
-enum class Mix { quarter, every };
+// quarter: every fourth record faulty (one wrong value). every: each record breaks at
+// least five rules, errors all, in fields that change from record to record. clean:
+// no record faulty.
+enum class Mix { quarter, every, clean };
 
 struct DataFileCounts {
     std::uint64_t records = 0;

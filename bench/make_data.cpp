@@ -1,6 +1,6 @@
 // kavlo-bench-data: writes the benchmark's data file on its own, for runs of the
 // program from the command line, and the realistic bench kit's text files.
-//   kavlo-bench-data <file> [records (200000)] [csv|fixed] [kit directory (the sample kit)] [quarter|every]
+//   kavlo-bench-data <file> [records (200000)] [csv|quoted|fixed] [kit directory (the sample kit)] [quarter|every|clean]
 //   kavlo-bench-data --realistic-kit <out dir> <sample kit source dir>
 // INSTID is the first institution code of the kit's 05046va.csv and the long lists'
 // codes are the kit's, so that the clean records are valid with the kit that the
@@ -38,15 +38,19 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--realistic-kit") == 0) return make_kit(argv[2], argv[3]);
     if (argc < 2 || argc > 6 || argv[1][0] == '-') {
         std::fprintf(stderr,
-                     "usage: %s <file> [records] [csv|fixed] [kit directory] [quarter|every]\n"
+                     "usage: %s <file> [records] [csv|quoted|fixed] [kit directory] [quarter|every|clean]\n"
                      "       %s --realistic-kit <out dir> <sample kit source dir>\n",
                      argv[0], argv[0]);
         return 2;
     }
     std::uint64_t records = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 200000;
-    Layout layout = argc > 3 && std::strcmp(argv[3], "fixed") == 0 ? Layout::fixed : Layout::comma;
+    const char* layout_arg = argc > 3 ? argv[3] : "csv";
+    Layout layout = std::strcmp(layout_arg, "fixed") == 0    ? Layout::fixed
+                    : std::strcmp(layout_arg, "quoted") == 0 ? Layout::quoted
+                                                             : Layout::comma;
     std::string kit_dir = argc > 4 ? argv[4] : KAVLO_BENCH_SAMPLE_KIT;
-    Mix mix = argc > 5 && std::strcmp(argv[5], "every") == 0 ? Mix::every : Mix::quarter;
+    const char* mix_arg = argc > 5 ? argv[5] : "quarter";
+    Mix mix = std::strcmp(mix_arg, "every") == 0 ? Mix::every : std::strcmp(mix_arg, "clean") == 0 ? Mix::clean : Mix::quarter;
     KitCodes kit = read_kit_codes(kit_dir);
     if (kit.institution.empty()) {
         std::fprintf(stderr, "no INSTID code in %s/05046va.csv\n", kit_dir.c_str());
