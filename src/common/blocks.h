@@ -37,6 +37,7 @@ struct WordBlocks {
     static constexpr std::size_t SIZE = 8;
     static constexpr unsigned STRIDE = 8;
     static constexpr std::uint64_t FIRST = 0x80;  // the mark of a block's first byte
+    static constexpr std::uint64_t ALL = words::HIGH_BITS;  // every byte's mark
     using Block = std::uint64_t;
 
     static Block load(const char* bytes) { return words::load(bytes); }
@@ -47,6 +48,12 @@ struct WordBlocks {
         using words::HIGH_BITS, words::ONES;
         const std::uint64_t from_tab = (w | HIGH_BITS) - 0x09 * ONES, past_cr = (w | HIGH_BITS) - 0x0E * ONES;
         return words::bytes_equal(w, ' ') | (from_tab & ~past_cr & ~w & HIGH_BITS);
+    }
+    // Each byte marked when an odd number of marks stand up to it, its own included.
+    static std::uint64_t running_xor(std::uint64_t marks) {
+        marks ^= marks << 8;
+        marks ^= marks << 16;
+        return marks ^ (marks << 32);
     }
     // Marks packed one bit a byte, the first byte's lowest: each high bit is moved
     // down to its byte's place, and no two of the products meet.
@@ -92,6 +99,7 @@ struct VectorBlocks {
     static constexpr std::size_t SIZE = 16;
     static constexpr unsigned STRIDE = 1;
     static constexpr std::uint64_t FIRST = 1;
+    static constexpr std::uint64_t ALL = 0xFFFF;
     using Block = __m128i;
 
     static Block load(const char* bytes) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)); }
@@ -99,6 +107,12 @@ struct VectorBlocks {
         return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, _mm_set1_epi8(c))));
     }
     static std::uint64_t packed(std::uint64_t marks) { return marks; }
+    static std::uint64_t running_xor(std::uint64_t marks) {
+        marks ^= marks << 1;
+        marks ^= marks << 2;
+        marks ^= marks << 4;
+        return (marks ^ (marks << 8)) & ALL;
+    }
     static std::uint64_t white_space(Block b) {
         // As signed bytes, those of 0x80 or more are negative, so none is above 8.
         const __m128i controls = _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8(0x08)), _mm_cmplt_epi8(b, _mm_set1_epi8(0x0E)));
@@ -140,25 +154,34 @@ struct NoFold {
     void add(const Block&) {}
 };
 
-// The spans between starts: for each k below n, the pair (starts[k], starts[k + 1] -
-// starts[k] - 1) of 16-bit numbers, which is where a column begins and its length up
-// to the separator before the next. `starts` holds n + 1 numbers; `Span` is such a pair.
+// The spans between starts: for each k below n, the pair (starts[k] + trims[k],
+// starts[k + 1] - starts[k] - 1 - 2 * trims[k]) of 16-bit numbers, which is where a
+// column begins and its length up to the separator before the next, less `trims[k]`
+// bytes at each end (none when `trims` is null). `starts` holds n + 1 numbers; `Span`
+// is such a pair.
 template <class Span>
-void spans_between(const std::uint16_t* starts, unsigned n, Span* spans) {
+void spans_between(const std::uint16_t* starts, unsigned n, Span* spans, const std::uint16_t* trims = nullptr) {
     static_assert(sizeof(Span) == 2 * sizeof(std::uint16_t));
     unsigned k = 0;
 #if KAVLO_VECTOR_BLOCKS
     for (; k + 8 <= n; k += 8) {
-        const __m128i begin = _mm_loadu_si128(reinterpret_cast<const __m128i*>(starts + k));
+        __m128i begin = _mm_loadu_si128(reinterpret_cast<const __m128i*>(starts + k));
         const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(starts + k + 1));
-        const __m128i length = _mm_sub_epi16(_mm_sub_epi16(next, begin), _mm_set1_epi16(1));
+        __m128i length = _mm_sub_epi16(_mm_sub_epi16(next, begin), _mm_set1_epi16(1));
+        if (trims != nullptr) {
+            const __m128i trim = _mm_loadu_si128(reinterpret_cast<const __m128i*>(trims + k));
+            begin = _mm_add_epi16(begin, trim);
+            length = _mm_sub_epi16(length, _mm_add_epi16(trim, trim));
+        }
         const __m128i low = _mm_unpacklo_epi16(begin, length), high = _mm_unpackhi_epi16(begin, length);
         std::memcpy(static_cast<void*>(spans + k), &low, sizeof low);
         std::memcpy(static_cast<void*>(spans + k + 4), &high, sizeof high);
     }
 #endif
     for (; k < n; ++k) {
-        const std::uint16_t pair[2] = {starts[k], static_cast<std::uint16_t>(starts[k + 1] - starts[k] - 1)};
+        const unsigned trim = trims != nullptr ? trims[k] : 0;
+        const std::uint16_t pair[2] = {static_cast<std::uint16_t>(starts[k] + trim),
+                                       static_cast<std::uint16_t>(starts[k + 1] - starts[k] - 1 - 2 * trim)};
         std::memcpy(static_cast<void*>(spans + k), pair, sizeof pair);
     }
 }

@@ -5,7 +5,9 @@
 //     the checksum and whether the line holds a quote. Then the columns are
 //       with no quote:                      the text between the commas;
 //       with quotes only at column edges,   each column less its quotes
-//       paired (a quoted file's lines):     (take_edge_quotes);
+//       paired (a quoted file's lines):     (take_edge_quotes), once a second pass
+//                                           a block at a time has found them so
+//                                           (quotes_paired_at_edges);
 //       with a quote that covers a comma    as noted up to the first quote's column,
 //       or stands inside a column:          the quoted split from there (split_quoted,
 //                                           a character at a time).
@@ -128,50 +130,53 @@ void trim_fixed_fields(const std::uint64_t* non_white, FieldSpan* fields, std::i
     ((fields[F] = trimmed_fixed_field<F>(non_white)), ...);
 }
 
-// Whether every quote before `free_from` stands at a column's edge: first in the line
-// or after a comma, last in the line or before one. Quotes from `free_from` on (the
-// last column's, once it has begun) are text whatever they are.
+// Whether the quotes before `free_from` are a quoted file's: each stands at a
+// column's edge (first in the line or after a comma, last in the line or before one),
+// and no comma lies between a quote and the next one. Then every column that ends in
+// a comma holds no quote or one at each end: a column with one quote, or only a
+// quote, leaves the comma after it quoted. Quotes from `free_from` on (the last
+// column's, once it has begun) are text whatever they are. A byte lies between quotes
+// when an odd number of quotes stand up to it: the running XOR of the quote marks,
+// carried from block to block. Blocks without a quote that do not start between
+// quotes, most of a quoted file's, are passed over at once.
 template <class Blocks>
-bool quotes_at_column_edges(const char* text, std::size_t length, std::size_t free_from) {
+bool quotes_paired_at_edges(const char* text, std::size_t length, std::size_t free_from) {
     constexpr unsigned LAST_BYTE = (Blocks::SIZE - 1) * Blocks::STRIDE;
-    std::uint64_t comma_before = Blocks::FIRST;  // the line's start counts as one
-    for (std::size_t i = 0; i < free_from; i += Blocks::SIZE) {
-        const auto b = blocks::block_at<Blocks>(text, i, length);
-        const std::uint64_t commas = Blocks::marks(b, ',');
-        std::uint64_t quotes = Blocks::marks(b, '"');
-        if (free_from - i < Blocks::SIZE) quotes &= (Blocks::FIRST << ((free_from - i) * Blocks::STRIDE)) - 1;
-        if (quotes != 0) {
-            std::uint64_t edges = comma_before | (commas << Blocks::STRIDE) | (commas >> Blocks::STRIDE);
-            const std::size_t next = i + Blocks::SIZE;
-            if (next >= length || text[next] == ',') edges |= Blocks::FIRST << LAST_BYTE;
-            if (length - i <= Blocks::SIZE) edges |= Blocks::FIRST << ((length - 1 - i) * Blocks::STRIDE);
-            if ((quotes & ~edges) != 0) return false;
-        }
-        comma_before = (commas >> LAST_BYTE) & Blocks::FIRST;
-    }
-    return true;
+    std::uint64_t quoted_before = 0;  // every mark when the block starts between quotes
+    auto paired = [&](std::size_t at, std::uint64_t upto) {
+        const auto b = blocks::block_at<Blocks>(text, at, length);
+        const std::uint64_t quotes = Blocks::marks(b, '"') & upto;
+        if ((quotes | quoted_before) == 0) return true;
+        const std::uint64_t commas = Blocks::marks(b, ',') & upto;
+        std::uint64_t edges = (commas << Blocks::STRIDE) | (commas >> Blocks::STRIDE);
+        const std::size_t next = at + Blocks::SIZE;
+        if (at == 0 || text[at - 1] == ',') edges |= Blocks::FIRST;
+        if (next >= length || text[next] == ',') edges |= Blocks::FIRST << LAST_BYTE;
+        if (length - at <= Blocks::SIZE) edges |= Blocks::FIRST << ((length - 1 - at) * Blocks::STRIDE);
+        const std::uint64_t quoted = Blocks::running_xor(quotes) ^ quoted_before;
+        quoted_before = (quoted >> LAST_BYTE & Blocks::FIRST) != 0 ? Blocks::ALL : 0;
+        return (quotes & ~edges) == 0 && (commas & quoted) == 0;
+    };
+    std::size_t i = 0;
+    for (; i + Blocks::SIZE <= free_from; i += Blocks::SIZE)
+        if (!paired(i, Blocks::ALL)) return false;
+    return i == free_from || paired(i, (Blocks::FIRST << ((free_from - i) * Blocks::STRIDE)) - 1);
 }
 
-// With every quote at a column's edge, a column that ends in a comma either holds no
-// quote or is quoted text with no quote inside: it loses both quotes. The last column
-// loses an opening quote, and a final one too when it is the nth: a shorter text's
-// last column keeps its final quote. Each column is made from its noted start. False
-// when a column's quotes do not pair, and the quoting then covers a comma.
-bool take_edge_quotes(const char* text, const std::uint16_t* starts, unsigned count, unsigned n,
+// The columns of a line whose quotes are a quoted file's (quotes_paired_at_edges): a
+// column that ends in a comma loses the quotes at its ends, if it has them. The last
+// column loses an opening quote, and a final one too when it is the nth: a shorter
+// text's last column keeps its final quote. Each column is made from its noted start.
+void take_edge_quotes(const char* text, const std::uint16_t* starts, unsigned count, unsigned n,
                       FieldSpan* columns) {
-    for (unsigned k = 0; k + 1 < count; ++k) {
-        const unsigned start = starts[k], end = starts[k + 1] - 1u;
-        const bool opens = start < end && text[start] == '"';
-        const bool closes = start < end && text[end - 1] == '"';
-        if (opens != closes || (opens && end - start < 2)) return false;
-        const unsigned quotes = opens ? 1 : 0;
-        columns[k] = {static_cast<std::uint16_t>(start + quotes), static_cast<std::uint16_t>(end - start - 2 * quotes)};
-    }
+    // A quoted column's first byte is a quote; an empty column's is the comma after it.
+    std::uint16_t quoted[FIELD_COUNT];
+    for (unsigned k = 0; k + 1 < count; ++k) quoted[k] = text[starts[k]] == '"' ? 1 : 0;
+    blocks::spans_between(starts, count - 1, columns, quoted);
     std::size_t start = starts[count - 1], end = starts[count] - 1u;
     if (start < end && text[start] == '"') ++start;
     if (count == n && start < end && text[end - 1] == '"') --end;
     columns[count - 1] = span(start, end);
-    return true;
 }
 
 // Notes where each of at most n columns of comma-separated text starts, a block at a
@@ -215,8 +220,9 @@ template <class Blocks>
                      bool any_quote, FieldSpan* columns) {
     if (!any_quote) {
         blocks::spans_between(starts, count, columns);
-    } else if (!(quotes_at_column_edges<Blocks>(text, length, count == n ? starts[count - 1] : length) &&
-                 take_edge_quotes(text, starts, count, n, columns))) {
+    } else if (quotes_paired_at_edges<Blocks>(text, length, count == n ? starts[count - 1] : length)) {
+        take_edge_quotes(text, starts, count, n, columns);
+    } else {
         const auto first_quote =
             static_cast<std::size_t>(static_cast<const char*>(std::memchr(text, '"', length)) - text);
         unsigned plain = 1;

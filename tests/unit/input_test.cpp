@@ -268,6 +268,21 @@ TEST(SplitCsv, PreparedLinesSplitAsTheSplitterDoes) {
                 if (random() % quote_odds == 0) text[i] = '"';
             }
         }
+        if (n % 6 == 5) {
+            // A spreadsheet's export: some cells quoted whole, commas and doubled quotes
+            // inside some of them, and now and then a quote taken out or put in.
+            text.clear();
+            const unsigned cells = 1 + random() % 70;
+            for (unsigned cell = 0; cell < cells && text.size() < MAX_READ_CHARS - 20; ++cell) {
+                if (cell) text += ',';
+                const bool quoted = random() % 2;
+                std::string value(random() % 6, 'a');
+                for (char& c : value) c = quoted && random() % 9 == 0 ? ",\""[random() % 2] : "0aZ "[random() % 4];
+                text += quoted ? "\"" + value + "\"" : value;
+            }
+            if (random() % 4 == 0 && !text.empty()) text[random() % text.size()] = '"';
+            if (random() % 4 == 0 && !text.empty()) text[random() % text.size()] = 'a';
+        }
         if (n % 7 == 6 && text.size() > 2) text[2] = '0';  // a record whose fields are counted
         for (char c : text)
             if (c != ' ' && c != '\t') checksum ^= static_cast<unsigned char>(c);
