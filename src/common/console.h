@@ -38,6 +38,11 @@ public:
         direct_ = nullptr;
     }
     const std::string& captured() const { return memory_; }
+    // What was captured, into `into`, whose old bytes go; the capture starts afresh.
+    void take_captured(std::string& into) {
+        into.clear();
+        into.swap(memory_);
+    }
     const char* name() const { return name_; }
     // True when the bytes reach a terminal, which shows them only once flushed.
     bool is_terminal() const;

@@ -25,7 +25,7 @@ bool OutputFile::open(const std::string& name, std::string shown_as) {
     if (stream_ == nullptr) return false;
     // The file is written in whole blocks from our own buffer.
     std::setvbuf(stream_, nullptr, _IONBF, 0);
-    owned_ = crlf_ = true;
+    open_ = owned_ = crlf_ = true;
     lost_ = unreported_ = false;
     return true;
 }
@@ -38,11 +38,25 @@ void OutputFile::attach_console(ConsoleStream& console) {
     stream_ = console.stream_;
     console_ = &console;
     console.attach(this);
+    open_ = true;
     owned_ = crlf_ = false;
     lost_ = unreported_ = false;
 }
 
-bool OutputFile::step_allowed() const { return write_fault_hook == nullptr || write_fault_hook(name_); }
+void OutputFile::open_memory(std::string& memory, bool crlf) {
+    abandon();
+    if (!buffer_) buffer_.reset(new char[BUFFER_SIZE]);
+    name_.clear();
+    shown_as_.clear();
+    memory_ = &memory;
+    open_ = true;
+    crlf_ = crlf;
+    owned_ = lost_ = unreported_ = false;
+}
+
+bool OutputFile::step_allowed() const {
+    return memory_ != nullptr || write_fault_hook == nullptr || write_fault_hook(name_);
+}
 
 void OutputFile::lose() {
     if (lost_) return;
@@ -66,28 +80,33 @@ bool OutputFile::write_block(const char* bytes, std::size_t n) {
 }
 
 bool OutputFile::write_out(const char* bytes, std::size_t n) {
+    if (memory_ != nullptr) {
+        memory_->append(bytes, n);
+        return true;
+    }
     return console_ != nullptr ? console_->write(bytes, n) : std::fwrite(bytes, 1, n, stream_) == n;
 }
 
 void OutputFile::drain() {
-    if (used_ == 0 || stream_ == nullptr) return;
+    if (used_ == 0 || !open_) return;
     write_block(buffer_.get(), used_);
     used_ = 0;
 }
 
 bool OutputFile::flush_stream() {
+    if (memory_ != nullptr) return true;
     return console_ != nullptr ? console_->flush_stream() : std::fflush(stream_) == 0;
 }
 
 void OutputFile::flush() {
-    if (stream_ == nullptr) return;
+    if (!open_) return;
     drain();
     if (!lost_ && (!step_allowed() || !flush_stream())) lose();
     report_loss();
 }
 
 void OutputFile::finish_close() {
-    if (stream_ == nullptr) return;
+    if (!open_) return;
     drain();
     if (owned_) {
         // The stream is closed whatever the outcome.
@@ -99,7 +118,8 @@ void OutputFile::finish_close() {
     if (console_ != nullptr) console_->attach(nullptr);
     stream_ = nullptr;
     console_ = nullptr;
-    owned_ = crlf_ = false;
+    memory_ = nullptr;
+    open_ = owned_ = crlf_ = false;
 }
 
 void OutputFile::close() {
@@ -140,7 +160,7 @@ void OutputFile::put_translated(std::string_view text) {
 
 // Room after a drain, or scratch room.
 char* OutputFile::room_elsewhere(std::size_t room) {
-    if (!buffer_ || stream_ == nullptr || room > BUFFER_SIZE) {
+    if (!buffer_ || !open_ || room > BUFFER_SIZE) {
         // Scratch room: a closed file, or a piece larger than the buffer (which then
         // goes out through keep() as a large write).
         scratch_.resize(room);
@@ -159,7 +179,7 @@ void OutputFile::keep(char* end) {
     if (in_scratch_) {
         const std::size_t n = static_cast<std::size_t>(end - scratch_.data());
         in_scratch_ = false;
-        if (stream_ != nullptr && n > 0) write_large(scratch_.data(), n);
+        if (open_ && n > 0) write_large(scratch_.data(), n);
         return;
     }
     used_ = static_cast<std::size_t>(end - buffer_.get());
@@ -184,7 +204,7 @@ LineBuilder& LineBuilder::translated_lines(std::string_view t) {
 }
 
 void OutputFile::printf(const char* format, ...) {
-    if (stream_ == nullptr) return;
+    if (!open_) return;
     char buffer[FORMAT_BUFFER_SIZE];
     va_list args;
     va_start(args, format);

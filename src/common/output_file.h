@@ -41,12 +41,16 @@ public:
     // buffered here over before each message of its own; the hook is told the
     // stream's name. A loss names no file. Detached when closed.
     void attach_console(ConsoleStream& console);
+    // Writes into `memory` what the file or console stream whose line ends are
+    // `crlf`'s would be given, for a worker whose bytes go out later; never lost, and
+    // the hook is not asked. Detached when closed.
+    void open_memory(std::string& memory, bool crlf);
     // Writes what is buffered and closes the file (a console stream stays open);
     // throws OutputLost when anything written to it was lost.
     void close();
     // The same, after a run has already failed: never throws.
     void abandon();
-    bool is_open() const { return stream_ != nullptr; }
+    bool is_open() const { return open_; }
     // Hands what is buffered to the stream and flushes it; throws OutputLost as close().
     void flush();
 
@@ -66,6 +70,8 @@ public:
         else put_bytes(&c, 1);
     }
     void newline() { crlf_ ? put_bytes("\r\n", 2) : put_bytes("\n", 1); }
+    // Bytes already in the file's form, as one open in memory (open_memory) was given them.
+    void put_made(std::string_view bytes) { put_bytes(bytes.data(), bytes.size()); }
     // True once a write, flush or close of this file has failed.
     bool failed() const { return lost_; }
     bool crlf() const { return crlf_; }
@@ -79,7 +85,7 @@ private:
     // whose bytes are dropped. keep() never throws: a LineBuilder calls it from its
     // destructor.
     char* room_for(std::size_t room) {
-        if (buffer_ && stream_ != nullptr && room <= BUFFER_SIZE - used_) {
+        if (buffer_ && open_ && room <= BUFFER_SIZE - used_) {
             in_scratch_ = false;
             return buffer_.get() + used_;
         }
@@ -92,7 +98,7 @@ private:
 
     // After a loss the buffer still takes bytes, but they are never written.
     void put_bytes(const char* bytes, std::size_t n) {
-        if (stream_ == nullptr) return;
+        if (!open_) return;
         if (n > BUFFER_SIZE - used_) {
             put_large(bytes, n);
             return;
@@ -118,8 +124,10 @@ private:
         report_loss();
     }
 
+    bool open_ = false;
     std::FILE* stream_ = nullptr;
     ConsoleStream* console_ = nullptr;  // when attached to one
+    std::string* memory_ = nullptr;     // when open in memory
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
     bool owned_ = false;

@@ -37,9 +37,8 @@ std::uint32_t report_outcome(Validation& v, const Record& record, unsigned field
     return count_outcome(v, outcome);
 }
 
-void Validation::build() {
-    const Settings& settings = output.settings;
-    active.build(settings, output.refs);
+void ValidationPlan::build(const Settings& settings, const ReferenceData& refs) {
+    active.build(settings, refs);
     passes_written = !settings.automated && settings.verbose;
     selected_count = 0;
     for (unsigned i = 0; i < FIELD_COUNT; ++i)
@@ -50,24 +49,28 @@ namespace {
 
 // Every field in turn when all are selected, as they are unless -i or -j says otherwise.
 template <class Each>
-void for_each_selected(const Validation& v, Each each) {
-    if (v.selected_count == FIELD_COUNT) {
+void for_each_selected(const ValidationPlan& plan, Each each) {
+    if (plan.selected_count == FIELD_COUNT) {
         for (unsigned i = 0; i < FIELD_COUNT; ++i) each(i);
         return;
     }
-    for (unsigned k = 0; k < v.selected_count; ++k) each(v.selected[k]);
+    for (unsigned k = 0; k < plan.selected_count; ++k) each(plan.selected[k]);
 }
 
 }  // namespace
 
 void validate_record(Validation& v, const Record& record, std::uint32_t line) {
-    const RecordState state = v.active.classify(record);
+    const ValidationPlan& plan = *v.plan;
+    const RuleLookup& active = plan.active;
+    const RecordState state = active.classify(record);
     std::array<bool, FIELD_COUNT> failed{};
-    if (v.passes_written) {
-        for_each_selected(v, [&](unsigned i) { failed[i] = validate_field(v, record, state, i, line, true) != 0; });
+    if (plan.passes_written) {
+        for_each_selected(plan, [&](unsigned i) {
+            failed[i] = validate_field(v, active, record, state, i, line, true) != 0;
+        });
     } else {
-        for_each_selected(v, [&](unsigned i) {
-            if (validate_field(v, record, state, i, line, false) != 0) failed[i] = true;
+        for_each_selected(plan, [&](unsigned i) {
+            if (validate_field(v, active, record, state, i, line, false) != 0) failed[i] = true;
         });
     }
     if (v.output.settings.automated) write_record_line(v.output, record, line, failed);

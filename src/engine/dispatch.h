@@ -24,17 +24,23 @@ struct Tally {
     std::uint32_t warnings = 0;
 };
 
-// What validating a record reads and keeps.
-struct Validation {
-    ErrorOutput output;
-    Tally tally;
+// What validating a record reads and never changes once built, so that any number of
+// validations (a worker thread's each) can share it.
+struct ValidationPlan {
     RuleLookup active;  // each field's rules, the ignored ones taken out
     std::array<std::uint8_t, FIELD_COUNT> selected{};  // the fields validated (-i, -n), in order
     unsigned selected_count = 0;
     bool passes_written = false;  // -v outside automated mode: a passing field has its line too
 
     // Once the settings and the reference data are known.
-    void build();
+    void build(const Settings& settings, const ReferenceData& refs);
+};
+
+// What validating a record reads and keeps.
+struct Validation {
+    ErrorOutput output;
+    const ValidationPlan* plan;
+    Tally tally;
 };
 
 // Validates every selected field of the record in field order; in automated mode each
@@ -48,13 +54,14 @@ std::uint32_t report_outcome(Validation& v, const Record& record, unsigned field
 
 // One field of validate_record's loop: its outcome written as the mode calls for and
 // counted. Returns the rule number of an error, else 0. A passing field is written
-// only when `passes_written` (v.passes_written, a constant in each of the loop's
-// two forms), so most fields need nothing more than their lookup. Inline, as it runs
-// for every field.
-inline std::uint32_t validate_field(Validation& v, const Record& record, const RecordState& state,
-                                    unsigned field_index, std::uint32_t line, bool passes_written) {
+// only when `passes_written` (the plan's, a constant in each of the loop's two
+// forms), so most fields need nothing more than their lookup. Inline, as it runs for
+// every field.
+inline std::uint32_t validate_field(Validation& v, const RuleLookup& active, const Record& record,
+                                    const RecordState& state, unsigned field_index, std::uint32_t line,
+                                    bool passes_written) {
     const std::string_view value = record.value(field_index);
-    const Outcome outcome = v.active.first_broken(field_index, value, record, state);
+    const Outcome outcome = active.first_broken(field_index, value, record, state);
     if (outcome.rule == 0 && !passes_written) return 0;
     return report_outcome(v, record, field_index, value, outcome, line);
 }

@@ -157,7 +157,7 @@ char* put_line_start(char* p, ErrorOutput& eo, const ReportedOutcome& o) {
 
 // "%08lu %-16s %03u %-8s %06u %04u %s <%s>        %s        %s\n"
 void write_default_line(ErrorOutput& eo, OutputFile& out, const ReportedOutcome& o) {
-    const std::string_view short_text = eo.refs.short_texts.text(o.rule, eo.settings);
+    const std::string_view short_text = eo.refs.short_texts.text(o.rule, eo.settings, eo.text_fallback);
     LineBuilder line(out);
     char* p = line.cursor(pieces_room(o) + 2 * short_text.size() + o.value.size() + 3 + FILLERS_ROOM);
     p = put_line_start(p, eo, o);
@@ -171,7 +171,7 @@ void write_default_line(ErrorOutput& eo, OutputFile& out, const ReportedOutcome&
 
 // "%08lu %-16s %03u %-8s %06u %04u %s <%100s>        %s        %s\n"
 void write_database_line(ErrorOutput& eo, OutputFile& out, const ReportedOutcome& o) {
-    const std::string_view short_text = eo.refs.short_texts.text(o.rule, eo.settings);
+    const std::string_view short_text = eo.refs.short_texts.text(o.rule, eo.settings, eo.text_fallback);
     LineBuilder line(out);
     char* p = line.cursor(pieces_room(o) + 2 * short_text.size() + std::max<std::size_t>(o.value.size(), 100) + 3 +
                           FILLERS_ROOM);
@@ -187,7 +187,7 @@ void write_database_line(ErrorOutput& eo, OutputFile& out, const ReportedOutcome
 // "%08lu %-16s %02u %03u %-8s %06u %04u %s <%s> %s %s\n"
 void write_raw_line(ErrorOutput& eo, OutputFile& out, const ReportedOutcome& o) {
     constexpr std::string_view COLLECTION_NUMBER = "46";
-    const std::string_view short_text = eo.refs.short_texts.text(o.rule, eo.settings);
+    const std::string_view short_text = eo.refs.short_texts.text(o.rule, eo.settings, eo.text_fallback);
     const RecordPieces& record = record_pieces(eo, o);
     const RulePieces& rule = rule_pieces(eo, o);
     LineBuilder line(out);
@@ -324,12 +324,10 @@ void write_automated_lines(ErrorOutput& eo, const ReportedOutcome& o, std::uint3
     const Settings& settings = eo.settings;
     write_automated_stream_line(eo, eo.out.error_file, o);
     if (o.severity >= ERROR_SEVERITY && o.rule != 0) write_default_line(eo, eo.out.errors, o);
-    if (o.severity < ERROR_SEVERITY && o.rule != 0 && !warning_limit_reached(settings, warnings))
+    if (o.severity < ERROR_SEVERITY && o.rule != 0 && (eo.warnings_unlimited || !warning_limit_reached(settings, warnings)))
         write_default_line(eo, eo.out.warnings, o);
-    if (settings.error_limit != 0 && warnings == settings.error_limit && !eo.warning_note_written) {
-        eo.out.warnings.printf("\nNo of Warnings has reached %u\n ", warnings);
-        eo.warning_note_written = true;
-    }
+    if (settings.error_limit != 0 && warnings == settings.error_limit && !eo.warnings_unlimited)
+        write_warning_limit_note(eo, warnings);
 }
 
 // ---- Column headers.
@@ -393,6 +391,12 @@ void mask_failed_fields(char* line, const std::array<bool, FIELD_COUNT>& failed,
 }
 
 }  // namespace
+
+void write_warning_limit_note(ErrorOutput& eo, std::uint32_t warnings) {
+    if (eo.warning_note_written) return;
+    eo.out.warnings.printf("\nNo of Warnings has reached %u\n ", warnings);
+    eo.warning_note_written = true;
+}
 
 void write_column_header(ErrorOutput& eo) {
     if (eo.settings.automated) {

@@ -113,18 +113,26 @@ struct ErrorOutput {
     ReferenceData& refs;
     Outputs& out;
     bool warning_note_written = false;
+    // A worker's: every warning goes to the warnings file, and no note; the warnings
+    // limit is applied where the worker's lines are put out, in the order of the run.
+    bool warnings_unlimited = false;
     RecordPieces record{};
     std::array<RulePieces, RULE_NUMBER_SPAN> rules{};  // by rule number of the collection
     RulePieces other_rule{};  // a rule outside the collection's numbers, made at each line
     bool batch_made = false;
     std::uint32_t batch_of = 0;  // the batch number its digits were made for
     Digits batch{};              // the batch number, for automated mode's error stream
+    ShortTexts::Fallback text_fallback{};  // a short text the file lacks
 };
 
 void write_column_header(ErrorOutput& eo);
 // Called for every validated field; writes what the mode calls for, possibly nothing.
 // `warnings` is the warning count before this outcome is counted.
 void write_error_line(ErrorOutput& eo, const ReportedOutcome& o, std::uint32_t warnings);
+
+// Automated mode: the warnings file's note that it has taken as many warnings as the
+// limit, written once, with the first outcome after the limit was reached.
+void write_warning_limit_note(ErrorOutput& eo, std::uint32_t warnings);
 
 // Automated mode: the record's line of the record output, each field that failed
 // with an error masked.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 #include <cstring>
 
 #include "common/faults.h"
@@ -143,7 +144,7 @@ void ShortTexts::load(const Settings& settings) {
             check_read();
             break;
         }
-        entries_[i] = {rule, static_cast<long>(texts_start + TEXT_BYTES * i), false, 0, {}};
+        new (&entries_[i]) Entry{rule, static_cast<long>(texts_start + TEXT_BYTES * i), false, 0, {}};
         if (in_collection(rule) && first_entry_[rule - FIRST_RULE_NUMBER] == 0)
             first_entry_[rule - FIRST_RULE_NUMBER] = i + 1;
     }
@@ -172,20 +173,24 @@ ShortTexts::Entry* ShortTexts::find(std::uint32_t rule) {
     return nullptr;
 }
 
-std::string_view ShortTexts::explained(std::uint32_t rule, const Settings& settings) {
+std::string_view ShortTexts::explained(std::uint32_t rule, const Settings& settings, Fallback& fallback) {
     Entry* entry = find(rule);
     if (entry == nullptr) {
         if (settings.automated) return "";
-        std::snprintf(fallback_, sizeof fallback_, "No error for %08lx", static_cast<unsigned long>(rule));
-        return fallback_;
+        std::snprintf(fallback.text, sizeof fallback.text, "No error for %08lx", static_cast<unsigned long>(rule));
+        return fallback.text;
     }
-    if (!entry->read) {
-        std::size_t got = 0;
-        if (std::fseek(file_, entry->offset, SEEK_SET) == 0) got = read_bytes(entry->text, TEXT_BYTES);
-        if (got < TEXT_BYTES) check_read();
-        entry->text[got] = '\0';
-        entry->length = static_cast<std::uint8_t>(std::strlen(entry->text));
-        entry->read = true;
+    std::atomic<bool>& read = entry->read;
+    if (!read.load(std::memory_order_acquire)) {
+        const std::lock_guard<std::mutex> lock(reading_);
+        if (!read.load(std::memory_order_relaxed)) {
+            std::size_t got = 0;
+            if (std::fseek(file_, entry->offset, SEEK_SET) == 0) got = read_bytes(entry->text, TEXT_BYTES);
+            if (got < TEXT_BYTES) check_read();
+            entry->text[got] = '\0';
+            entry->length = static_cast<std::uint8_t>(std::strlen(entry->text));
+            read.store(true, std::memory_order_release);
+        }
     }
     return {entry->text, entry->length};
 }

@@ -2,9 +2,11 @@
 // through an index on the rule number.
 #pragma once
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,24 +33,31 @@ public:
     // Releases the index and closes the file.
     void release();
 
+    static constexpr std::size_t TEXT_BYTES = 32;
+    // Where the fallback naming a rule is made, one for each caller.
+    struct Fallback {
+        char text[TEXT_BYTES + 1] = {};
+    };
+
     // The rule's text, read from the file the first time it is asked for: "" unless
-    // the explanation setting is on; a fallback naming the rule when the file has no
-    // text for it (outside automated mode).
-    std::string_view text(std::uint32_t rule, const Settings& settings) {
-        return settings.explain ? explained(rule, settings) : std::string_view("");
+    // the explanation setting is on; a fallback naming the rule, made in `fallback`,
+    // when the file has no text for it (outside automated mode). Threads may ask at
+    // once: a text is read under a lock, and once read it is only read.
+    std::string_view text(std::uint32_t rule, const Settings& settings, Fallback& fallback) {
+        return settings.explain ? explained(rule, settings, fallback) : std::string_view("");
     }
+    std::string_view text(std::uint32_t rule, const Settings& settings) { return text(rule, settings, fallback_); }
 
 private:
-    static constexpr std::size_t TEXT_BYTES = 32;
     struct Entry {
         std::uint32_t rule;
         long offset;
-        bool read;
-        std::uint8_t length;  // of the text, once read
+        std::atomic<bool> read;  // its text and length written before it is set
+        std::uint8_t length;     // of the text, once read
         char text[TEXT_BYTES + 1];
     };
     Entry* find(std::uint32_t rule);
-    std::string_view explained(std::uint32_t rule, const Settings& settings);
+    std::string_view explained(std::uint32_t rule, const Settings& settings, Fallback& fallback);
     std::size_t read_bytes(void* into, std::size_t n);
     bool read_big_endian(std::uint32_t& value);
     void check_read() const;
@@ -60,7 +69,8 @@ private:
     std::uint32_t count_ = 0;
     // The first entry of each rule number of the collection, +1 (0: none).
     std::array<std::uint32_t, RULE_NUMBER_SPAN> first_entry_{};
-    char fallback_[TEXT_BYTES + 1] = {};
+    Fallback fallback_;
+    std::mutex reading_;  // the file and the entries not yet read
 };
 
 class LongTexts {

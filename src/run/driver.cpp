@@ -12,6 +12,7 @@
 #include "profile/profile_store.h"
 #include "run/fatal.h"
 #include "run/finish.h"
+#include "run/pipeline.h"
 #include "run/setup.h"
 #include "run/switches.h"
 #include "run/version.h"
@@ -47,47 +48,60 @@ void start_up(Run& run, int argc, char** argv) {
     setup_run(run);
     remove_old_info_file(run);
     load_reference_data(run.refs, run.settings);
-    run.validation.build();
+    run.plan.build(run.settings, run.refs);
     write_column_header(run.validation.output);
     if (!run.settings.automated) record_info(run, "Main", "Version", PROGRAM_VERSION);
     record_info(run, "Main", "RulesVersion", RULES_VERSION);
     record_info(run, "Main", "DateWritten", DATE_WRITTEN);
 }
 
-// Every field of the line in turn, unless -z.
-void validate_line(Run& run) {
-    if (!run.settings.automated && run.settings.no_validation) return;
-    validate_record(run.validation, run.record, run.line_number);
-}
-
-void show_progress(Run& run, std::uint32_t errors_before, bool unbuffered) {
-    if (run.settings.quiet) return;
-    ConsoleStream& out = run.console.out;
-    if ((run.line_number - 1) % 50 == 0) out.printf("\n%08lu: ", static_cast<unsigned long>(run.line_number - 1));
-    out.put(run.validation.tally.errors == errors_before ? '.' : 'X');
-    if (unbuffered) out.flush();
-}
-
 bool error_limit_reached(const Run& run) {
     return run.settings.error_limit != 0 && run.validation.tally.errors >= run.settings.error_limit;
 }
 
-void main_loop(Run& run) {
-    const Settings& settings = run.settings;
-    const bool progress_unbuffered = !settings.quiet && run.console.out.is_terminal();
-    StructureErrorReport structure_errors(run);
-    run.line_number = 1;
-    while (run.data.read_line(run.line.buffer, MAX_READ_CHARS)) {
-        if (error_limit_reached(run)) break;
-        const std::uint32_t errors_before = run.validation.tally.errors;
-        prepare_line(run.line, run.data.stored_length(), run.line_number, settings, structure_errors, run.record);
-        validate_line(run);
-        show_progress(run, errors_before, progress_unbuffered);
-        ++run.line_number;
-        if (settings.error_limit != 0 && run.validation.tally.errors > settings.error_limit && !settings.automated)
-            run.console.out.put("\nThe maximum number of errors has been exceeded.\nProcessing will be terminated.\n");
+// The one-thread road: the line in run.line.buffer, unless the error limit stops the
+// run before it.
+class OneThreadRoad final : public RunRoad {
+public:
+    explicit OneThreadRoad(Run& run)
+        : run_(run), errors_(run),
+          work_{run.settings, run.line, run.record, run.validation, run.console.out, errors_,
+                !run.settings.quiet && run.console.out.is_terminal()} {}
+
+    bool take_line(std::size_t stored) override {
+        const Settings& settings = run_.settings;
+        if (error_limit_reached(run_)) return false;
+        validate_line(work_, stored, run_.line_number);
+        ++run_.line_number;
+        if (settings.error_limit != 0 && run_.validation.tally.errors > settings.error_limit && !settings.automated)
+            run_.console.out.put("\nThe maximum number of errors has been exceeded.\nProcessing will be terminated.\n");
+        return true;
     }
-    if (run.data.failed()) data_file_unreadable(run);
+
+private:
+    Run& run_;
+    StructureErrorReport errors_;
+    LineWork work_;
+};
+
+// Every line of the data file, on the run's own thread or, for a large file, in blocks
+// on worker threads as well. A failed read ends the loop as the end of the file does,
+// and the run.
+void main_loop(Run& run) {
+    OneThreadRoad road(run);
+    run.line_number = 1;
+    const LineThreads threads = choose_line_threads(run.settings);
+    bool stopped = false;
+    if (threads.workers > 1) {
+        stopped = !validate_in_blocks(run, threads, road);
+    } else {
+        while (run.data.read_line(run.line.buffer, MAX_READ_CHARS))
+            if (!road.take_line(run.data.stored_length())) {
+                stopped = true;
+                break;
+            }
+    }
+    if (!stopped && run.data.failed()) data_file_unreadable(run);
 }
 
 int finish(Run& run, int argc, char** argv) {

@@ -30,7 +30,8 @@ struct Run {
     std::string info_file_name;     // "05046.INF" or B.INF; empty until set-up names it
     ReferenceData refs{settings};
     Outputs out;
-    Validation validation{ErrorOutput{settings, refs, out}, {}, {}};
+    ValidationPlan plan;
+    Validation validation{ErrorOutput{settings, refs, out}, &plan, {}};
 
     LineInput line;
     Record record;

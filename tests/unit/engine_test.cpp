@@ -25,15 +25,14 @@ public:
     Engine() { kit.load_fixture_lists(); }
 
     std::uint32_t validate(const test::Line& line, unsigned index, std::uint32_t line_number = 2) {
-        if (!built_) v.build();
-        built_ = true;
+        build();
         const Record& record = line.record();
-        return validate_field(v, record, v.active.classify(record), index, line_number, v.passes_written);
+        return validate_field(v, plan.active, record, plan.active.classify(record), index, line_number,
+                              plan.passes_written);
     }
     // The whole record, as a run validates it.
     void validate_record(const test::Line& line, std::uint32_t line_number = 2) {
-        if (!built_) v.build();
-        built_ = true;
+        build();
         kavlo::validate_record(v, line.record(), line_number);
     }
     const RuleDef& row(std::uint32_t rule) const { return *v.tally.rules.find(rule); }
@@ -41,9 +40,14 @@ public:
     test::Kit kit;
     Settings& settings = kit.settings;
     Outputs out;
-    Validation v{ErrorOutput{kit.settings, kit.refs, out}, {}, {}};
+    ValidationPlan plan;
+    Validation v{ErrorOutput{kit.settings, kit.refs, out}, &plan, {}};
 
 private:
+    void build() {
+        if (!built_) plan.build(kit.settings, kit.refs);
+        built_ = true;
+    }
     bool built_ = false;
 };
 
