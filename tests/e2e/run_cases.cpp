@@ -353,13 +353,27 @@ std::vector<std::string> case_names() {
     return names;
 }
 
+// The program takes its threads from the environment, which it inherits from this
+// runner: KAVLO_THREADS, and KAVLO_BLOCK_LINES, which puts the main loop's lines in
+// blocks of that many on worker threads whatever the data file's size. Every case
+// must pass under any of them. A run of the cases under such a setting works in a
+// scratch directory of its own, so that it can go beside the plain one.
+fs::path scratch_root() {
+    fs::path root(KAVLO_SCRATCH_DIR);
+    for (const char* name : {"KAVLO_THREADS", "KAVLO_BLOCK_LINES"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') root /= std::string(name) + "_" + value;
+    }
+    return root;
+}
+
 class Case : public testing::TestWithParam<std::string> {};
 
 TEST_P(Case, MatchesExpectedOutputs) {
     fs::path dir = fs::path(KAVLO_CASES_DIR) / GetParam();
     std::string flat = GetParam();
     std::replace(flat.begin(), flat.end(), '/', '_');
-    fs::path scratch = fs::path(KAVLO_SCRATCH_DIR) / flat;
+    fs::path scratch = scratch_root() / flat;
     CaseRun run = run_case(dir, scratch);
     const std::string scratch_text = absolute_scratch(scratch).string();
     if (std::getenv("KAVLO_UPDATE_CASES")) {
