@@ -2,6 +2,7 @@
 """Compares two builds of kavlo-validate over generated data files, byte for byte.
 
     tools/compare_builds.py --old OLD_BINARY --new NEW_BINARY --kit KITDIR [--kit KITDIR2 ...]
+                            [--new-env NAME=VALUE[,NAME=VALUE...] ...]
                             [--work DIR] [--quick] [--jobs N] [--show N] [--keep]
 
 For each kit it writes data files of its own, the same on every run (seeded): clean
@@ -14,6 +15,11 @@ standard output, standard error, the exit status, and every file the run created
 changed or deleted (names and bytes). Only time-dependent values are masked: the
 SecondsElapsed= and SecondsPerRecord= values of an information file and the
 "N seconds elapsed. N records/second." line.
+
+Each --new-env runs the new build once more over every case with those variables set
+in its environment (the old build runs without them), and compares each run with the
+old build's: for example KAVLO_THREADS=1, and KAVLO_THREADS=4,KAVLO_BLOCK_LINES=7 for
+the main loop's worker threads forced on with blocks of seven lines.
 
 A kit is a directory holding 05046va.csv, postcode.csv, subjcode.csv, 05046rl.csv and
 05046.bin. DIR1:DIR2 takes each of these files from the first directory that has it,
@@ -437,8 +443,22 @@ def make_data_files(kit, quick):
                   good.replace(b',', b',ab"cd,', 1), b'ABCDE,1,2']
     add('s_all.csv', 'csv', around(everything, 'csv'), cross=True)
 
+    # Files of one line, and faults deep in a file: a data structure error at lines
+    # 53, 118 and 200 of 260 mixed records, so that with the main loop's lines in blocks
+    # each stands inside a block, and the error limits land inside one.
+    add('one_clean.csv', 'csv', as_csv([rec.clean(4)]))
+    add('one_faulty.csv', 'csv', as_csv([rec.faulty(5, rng, 6)]), final=False)
+    add('one_fault.csv', 'csv', [with_bytes(40, b'\t')])
+    add('one_empty_line.csv', 'csv', [b''])
+    deep = as_csv([rec.faulty(k, rng) if k % 4 == 1 else rec.clean(k) for k in range(260)])
+    deep[52] = with_bytes(40, b'\t')
+    deep[117] = good.replace(b',', b',"ab"c,', 1)
+    deep[199] = b','.join(cols[:30])
+    add('deep.csv', 'csv', deep, end=b'\r\n', cross=True)
+
     # Fixed-length.
     add('clean.fix', 'fixed', as_fixed(clean), cross=True)
+    add('one.fix', 'fixed', as_fixed([rec.faulty(6, rng, 3)]))
     add('faulty.fix', 'fixed', as_fixed(faulty), end=b'\r\n', cross=True)
     add('mixed.fix', 'fixed', as_fixed(mixed), end=b'\r\n', final=False, cross=True)
     add('combos.fix', 'fixed', as_fixed(combos[:200]))
@@ -468,7 +488,7 @@ def make_data_files(kit, quick):
 
     if quick:
         keep = ('clean.csv', 'faulty.csv', 'targeted.csv', 's_all.csv', 's_len4094_lf.csv', 'faulty.fix',
-                's_all.fix', 'faulty.tab')
+                's_all.fix', 'faulty.tab', 'deep.csv', 'one_faulty.csv')
         files = [f for f in files if f.name in keep]
         for f in files:
             f.cross = f.name in ('faulty.csv', 'faulty.fix')
@@ -769,11 +789,18 @@ def snapshot(root):
     return found
 
 
-def run_one(binary, case, root):
+# The variables through which the program takes its threads: never passed on to a run
+# but by --new-env.
+THREAD_VARIABLES = ('KAVLO_THREADS', 'KAVLO_BLOCK_LINES')
+
+
+def run_one(binary, case, root, env=None):
     laid = lay_scratch(case, root)
     out = Outcome()
+    environment = {k: v for k, v in os.environ.items() if k not in THREAD_VARIABLES}
+    environment.update(env or {})
     try:
-        proc = subprocess.run(case.argv(), executable=binary, cwd=root, input=case.sset.stdin,
+        proc = subprocess.run(case.argv(), executable=binary, cwd=root, input=case.sset.stdin, env=environment,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=RUN_TIMEOUT)
         out.status, out.stdout, out.stderr = proc.returncode, proc.stdout, proc.stderr
     except subprocess.TimeoutExpired as e:
@@ -866,23 +893,31 @@ def note_coverage(tally, case, out):
         tally.statuses.add(out.status)
 
 
+def env_name(env):
+    return ','.join('%s=%s' % item for item in sorted(env.items()))
+
+
 def run_case(case, args, runs_dir, tally):
     safe = case.id.replace('/', '__')
     root = os.path.join(runs_dir, safe)
     t0 = time.time()
     old = run_one(args.old, case, os.path.join(root, 'old'))
-    t1 = time.time()
-    new = run_one(args.new, case, os.path.join(root, 'new'))
-    t2 = time.time()
-    diffs = compare(old, new)
     note_coverage(tally, case, old)
-    with tally.lock:
-        tally.cases += 1
-        tally.files += len(set(old.files) | set(new.files))
-        tally.times.append((t1 - t0, t2 - t1, case.id))
-        if diffs:
-            tally.differing.append((case.id, case.argv(), diffs))
-    if not diffs and not args.keep:
+    differed = False
+    for n, env in enumerate(args.envs):
+        t1 = time.time()
+        new = run_one(args.new, case, os.path.join(root, 'new' if n == 0 else 'new%d' % n), env)
+        t2 = time.time()
+        diffs = compare(old, new)
+        case_id = case.id + (' [%s]' % env_name(env) if env else '')
+        with tally.lock:
+            tally.cases += 1
+            tally.files += len(set(old.files) | set(new.files))
+            tally.times.append((t1 - t0 if n == 0 else 0, t2 - t1, case_id))
+            if diffs:
+                tally.differing.append((case_id, case.argv(), diffs))
+        differed = differed or bool(diffs)
+    if not differed and not args.keep:
         shutil.rmtree(root, ignore_errors=True)
 
 
@@ -900,7 +935,17 @@ def main():
     parser.add_argument('--jobs', type=int, default=MAX_JOBS, help='parallel runs (at most %d)' % MAX_JOBS)
     parser.add_argument('--show', type=int, default=30, help='differences shown in full on the console (default 30)')
     parser.add_argument('--keep', action='store_true', help='keep the run directories of cases that match too')
+    parser.add_argument('--new-env', action='append', default=[], metavar='NAME=VALUE[,NAME=VALUE...]',
+                        help='run the new build once more with these variables set (repeatable)')
     args = parser.parse_args()
+    args.envs = []
+    for text in args.new_env:
+        env = dict(item.split('=', 1) for item in text.split(',') if '=' in item)
+        if not env:
+            parser.error('--new-env: %s sets no variable' % text)
+        args.envs.append(env)
+    if not args.envs:
+        args.envs = [{}]
     for which in ('old', 'new'):
         path = os.path.abspath(getattr(args, which))
         if not (os.path.isfile(path) and os.access(path, os.X_OK)):
@@ -945,6 +990,9 @@ def main():
           'error limit, %d run once per kit' % (sum(len(v) for v in sets.values()), len(sets.get('forms', ())),
                                                 len(sets.get('paths', ())), len(sets.get('cross', ())),
                                                 len(sets.get('once', ()))))
+    if args.envs != [{}]:
+        print('the new build runs %d times a case: %s' % (len(args.envs), '; '.join(env_name(e) or 'as inherited'
+                                                                                    for e in args.envs)))
     print('running %d cases, each with both builds, %d at a time ...' % (len(cases), jobs))
     sys.stdout.flush()
 
@@ -964,7 +1012,9 @@ def main():
 
     elapsed = time.time() - started
     print()
-    print('cases run: %d (data files x switch sets, each run by both builds: %d runs)' % (tally.cases, 2 * tally.cases))
+    print('cases run: %d (data files x switch sets%s, each run by both builds: %d runs)'
+          % (tally.cases, ' x new-build environments' if len(args.envs) > 1 else '',
+             tally.cases + tally.cases // len(args.envs) if args.envs else 2 * tally.cases))
     print('output files compared: %d, besides standard output, standard error and exit status of every run'
           % tally.files)
     for kit in kits:
