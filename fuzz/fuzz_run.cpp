@@ -3,7 +3,11 @@
 // is (binary, NUL bytes and missing line ends included) into a scratch directory
 // where the fixture kit was laid once. Every run must end with exit status 0 or 1:
 // the switches are always valid and every file is there, so an internal error is a
-// fault too ("fuzz_run: ..." and an abort), besides any sanitizer report.
+// fault too ("fuzz_run: ..." and an abort), besides any sanitizer report. Each input
+// runs twice: on one thread, then with the main loop's worker threads forced on
+// (blocks of one to three lines, as the input's size gives), and both runs must end
+// with the same status and write the same files, byte for byte (the information
+// file's seconds aside).
 //
 // Build and run (clang, preset "fuzz"):
 //   cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_run
@@ -28,6 +32,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -77,6 +85,38 @@ std::string joined(const std::vector<std::string>& args) {
     return text;
 }
 
+// Every file a run of these switches may write, by name: its bytes, or "" when absent.
+// The information file's elapsed seconds and rate are masked.
+std::map<std::string, std::string> outputs_and_remove() {
+    static const char* const names[] = {"05046.err", "05146.err", "records.out", "00000012.ERRORS",
+                                        "00000012.WARNINGS", "00000012.SUMMARY", "05046.INF", "05146.INF",
+                                        "00000012.INF"};
+    static const std::regex timing("(SecondsElapsed|SecondsPerRecord)=[0-9]+");
+    std::map<std::string, std::string> found;
+    for (const char* name : names) {
+        std::ifstream in(name, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (std::string(name).find(".INF") != std::string::npos) bytes = std::regex_replace(bytes, timing, "$1=#");
+        found[name] = bytes;
+        std::remove(name);
+    }
+    return found;
+}
+
+int run_once(std::vector<std::string> args, unsigned block_lines) {
+    if (block_lines == 0) {
+        setenv("KAVLO_THREADS", "1", 1);
+        unsetenv("KAVLO_BLOCK_LINES");
+    } else {
+        setenv("KAVLO_THREADS", "3", 1);
+        setenv("KAVLO_BLOCK_LINES", std::to_string(block_lines).c_str(), 1);
+    }
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    return kavlo::run_program(static_cast<int>(args.size()), argv.data());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -93,12 +133,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fprintf(stderr, "fuzz_run: cannot write data.txt\n");
         std::abort();
     }
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    int status = kavlo::run_program(static_cast<int>(args.size()), argv.data());
+    outputs_and_remove();
+    const int status = run_once(args, 0);
     if (status != 0 && status != 1) {
         std::fprintf(stderr, "fuzz_run: exit status %d with %s\n", status, joined(args).c_str());
+        std::abort();
+    }
+    const auto one_thread = outputs_and_remove();
+    const unsigned block_lines = 1 + static_cast<unsigned>(size % 3);
+    const int threaded_status = run_once(args, block_lines);
+    const auto threaded = outputs_and_remove();
+    if (threaded_status != status) {
+        std::fprintf(stderr, "fuzz_run: exit status %d on one thread, %d on threads (blocks of %u) with %s\n", status,
+                     threaded_status, block_lines, joined(args).c_str());
+        std::abort();
+    }
+    for (const auto& [name, bytes] : one_thread) {
+        if (threaded.at(name) == bytes) continue;
+        std::fprintf(stderr, "fuzz_run: %s differs between one thread and threads (blocks of %u) with %s\n",
+                     name.c_str(), block_lines, joined(args).c_str());
         std::abort();
     }
     return 0;
