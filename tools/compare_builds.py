@@ -455,6 +455,14 @@ def make_data_files(kit, quick):
     deep[117] = good.replace(b',', b',"ab"c,', 1)
     deep[199] = b','.join(cols[:30])
     add('deep.csv', 'csv', deep, end=b'\r\n', cross=True)
+    # A line longer than the main loop's blocks (64 KiB), cut into pieces of 4,094
+    # characters: carriage returns at the pieces' last places and elsewhere, NUL bytes,
+    # and the same line again at the end without its line feed.
+    huge = bytearray(b(csv_line(rec.clean(7))) * 800)[:150000]
+    for at in (4093, 8187, 12281, 65535, 65536, 70000, 131071):
+        huge[at] = 13
+    huge[100000] = 0
+    add('s_huge_line.csv', 'csv', around([bytes(huge)], 'csv') + [bytes(huge)], final=False)
 
     # Fixed-length.
     add('clean.fix', 'fixed', as_fixed(clean), cross=True)
@@ -488,7 +496,7 @@ def make_data_files(kit, quick):
 
     if quick:
         keep = ('clean.csv', 'faulty.csv', 'targeted.csv', 's_all.csv', 's_len4094_lf.csv', 'faulty.fix',
-                's_all.fix', 'faulty.tab', 'deep.csv', 'one_faulty.csv')
+                's_all.fix', 'faulty.tab', 'deep.csv', 'one_faulty.csv', 's_huge_line.csv')
         files = [f for f in files if f.name in keep]
         for f in files:
             f.cross = f.name in ('faulty.csv', 'faulty.fix')

@@ -24,9 +24,19 @@ bool LineReader::open(const std::string& name) {
     return true;
 }
 
+void LineReader::open_memory(const char* bytes, std::size_t n, bool fails_at_end) {
+    close();
+    memory_ = bytes;
+    memory_size_ = n;
+    memory_fails_ = fails_at_end;
+    bytes_ = bytes;
+}
+
 void LineReader::close() {
     if (file_ != nullptr) std::fclose(file_);
     file_ = nullptr;
+    bytes_ = memory_ = nullptr;
+    memory_size_ = 0;
     base_ = 0;
     pos_ = end_ = stored_ = 0;
     failed_ = false;
@@ -50,14 +60,26 @@ void LineReader::seek(std::uint64_t offset) {
 }
 
 // A failed read ends the reading for good: what it may have delivered is dropped.
+// Memory is given whole at the first fill.
 bool LineReader::fill() {
     base_ += end_;
     pos_ = end_ = 0;
+    if (bytes_ != nullptr && file_ == nullptr) {
+        if (memory_ == nullptr) {
+            failed_ = failed_ || memory_fails_;
+            return false;
+        }
+        end_ = memory_size_;
+        memory_ = nullptr;
+        if (end_ == 0) failed_ = memory_fails_;
+        return end_ > 0;
+    }
     if (file_ == nullptr || failed_) return false;
     if (!read_allowed(name_)) {
         failed_ = true;
         return false;
     }
+    bytes_ = buffer_.data();
     const std::size_t got = std::fread(buffer_.data(), 1, buffer_.size(), file_);
     if (std::ferror(file_)) {
         failed_ = true;
@@ -67,11 +89,23 @@ bool LineReader::fill() {
     return end_ > 0;
 }
 
+std::size_t LineReader::read_raw(char* out, std::size_t room) {
+    std::size_t given = 0;
+    while (given < room) {
+        if (pos_ == end_ && !fill()) break;
+        const std::size_t n = std::min(end_ - pos_, room - given);
+        std::memcpy(out + given, bytes_ + pos_, n);
+        pos_ += n;
+        given += n;
+    }
+    return given;
+}
+
 // Consumes the LF that follows a CR already taken, refilling the buffer when the CR
 // was its last byte.
 bool LineReader::lf_follows() {
     if (pos_ == end_ && !fill()) return false;
-    if (buffer_[pos_] != '\n') return false;
+    if (bytes_[pos_] != '\n') return false;
     ++pos_;
     return true;
 }
@@ -94,7 +128,7 @@ bool LineReader::read_line(char* out, std::size_t max_chars) {
     };
     while (count < max_chars) {
         if (pos_ == end_ && !fill()) break;
-        const char* span = buffer_.data() + pos_;
+        const char* span = bytes_ + pos_;
         std::size_t n = std::min(end_ - pos_, max_chars - count);
         const void* lf = std::memchr(span, '\n', n);
         std::size_t length = lf ? static_cast<const char*>(lf) - span + 1 : n;

@@ -21,8 +21,13 @@ public:
 
     // False when the file cannot be opened or its first block cannot be read.
     bool open(const std::string& name);
+    // Reads `n` bytes in memory as a file of them would be read (nothing is copied:
+    // they must outlive the reading). With `fails_at_end` the reading ends as a read
+    // that fails there ends: a piece that runs into the end is no piece, and failed()
+    // tells. The fault-injection hook is not asked.
+    void open_memory(const char* bytes, std::size_t n, bool fails_at_end);
     void close();
-    bool is_open() const { return file_ != nullptr; }
+    bool is_open() const { return file_ != nullptr || bytes_ != nullptr; }
     void rewind();
     // Where the next read starts, in bytes from the start of the file, and a jump
     // back there.
@@ -34,6 +39,10 @@ public:
     // Returns false at end of file when nothing was read, and when a read fails
     // (then failed() tells). Like a C text read, the text ends at the first NUL byte.
     bool read_line(char* out, std::size_t max_chars);
+    // The file's next bytes as they stand, up to `room` of them, into out; returns how
+    // many, fewer than `room` only at the end of the file or when a read fails. Read in
+    // the same blocks as read_line reads, so a read fails where it would fail there.
+    std::size_t read_raw(char* out, std::size_t room);
     // How many characters the last read stored in out, its terminator not counted.
     std::size_t stored_length() const { return stored_; }
     // True once a read of the file has failed (as opposed to reaching its end).
@@ -48,6 +57,10 @@ private:
     std::FILE* file_ = nullptr;
     std::string name_;
     std::vector<char> buffer_;
+    const char* bytes_ = nullptr;   // what pos_ and end_ count in: buffer_'s, or the memory read
+    const char* memory_ = nullptr;  // when reading memory, its bytes, until they are given
+    std::size_t memory_size_ = 0;
+    bool memory_fails_ = false;
     std::uint64_t base_ = 0;  // the file offset of the buffer's first byte
     std::size_t pos_ = 0;
     std::size_t end_ = 0;

@@ -38,6 +38,7 @@ void validate_line(LineWork& work, std::size_t stored, std::uint32_t line_number
     if (work.progress_unbuffered) out.flush();
 }
 
+#if KAVLO_LINE_THREADS
 namespace {
 
 // The measured figures behind the choice of threads (see README's benchmarks).
@@ -45,7 +46,7 @@ constexpr unsigned MAX_AUTOMATIC_WORKERS = 8;        // more gained no more
 constexpr unsigned MAX_WORKERS = 64;                 // whatever KAVLO_THREADS asks
 constexpr std::uintmax_t SMALLEST_THREADED_FILE = 4u << 20;  // bytes
 constexpr std::size_t BLOCK_BYTES = 64 * 1024;
-constexpr std::size_t BLOCK_PIECES = 4096;
+static_assert(BLOCK_BYTES > 2 * MAX_READ_CHARS, "a block holds at least a longest piece");
 
 // A positive number from the environment, or 0.
 unsigned environment_number(const char* name) {
@@ -57,28 +58,24 @@ unsigned environment_number(const char* name) {
 }
 
 }  // namespace
+#endif
 
 LineThreads choose_line_threads(const Settings& settings) {
     LineThreads threads;
 #if KAVLO_LINE_THREADS
     const unsigned asked = environment_number("KAVLO_THREADS");
-    const unsigned test_pieces = environment_number("KAVLO_BLOCK_LINES");
     unsigned workers = asked != 0 ? std::min(asked, MAX_WORKERS)
                                   : std::min(std::max(std::thread::hardware_concurrency(), 1u), MAX_AUTOMATIC_WORKERS);
-    if (test_pieces != 0) {
-        threads.block_pieces = std::min<std::size_t>(test_pieces, BLOCK_PIECES);
-        threads.block_bytes = BLOCK_BYTES;
-    } else {
+    threads.block_lines = environment_number("KAVLO_BLOCK_LINES");
+    threads.block_bytes = BLOCK_BYTES;
+    if (threads.block_lines == 0) {
         std::error_code failed;
         const std::uintmax_t size = std::filesystem::file_size(settings.data_file, failed);
         if (failed || size < SMALLEST_THREADED_FILE) workers = 1;
-        threads.block_pieces = BLOCK_PIECES;
-        threads.block_bytes = BLOCK_BYTES;
     }
     threads.workers = workers;
 #else
     (void)settings;
-    (void)environment_number;
 #endif
     return threads;
 }
@@ -95,13 +92,20 @@ public:
     void structure_error(const char*) override { throw TakenOnRunRoad{}; }
 };
 
-// A block of pieces and what a worker made of it.
+// A block of the data file and what a worker made of it. The reader cuts the file
+// where a piece of the one-thread reading ends: after a line feed, or, in a stretch
+// without one, after a multiple of the longest piece (there each byte is a character).
+// The worker cuts the block into those pieces by reading it as the one-thread loop
+// reads the file, then validates them.
 struct Block {
     std::uint64_t sequence = 0;
-    std::uint32_t first_line = 0;
-    std::unique_ptr<char[]> text;      // the pieces end to end
-    std::size_t used = 0;
+    std::unique_ptr<char[]> raw;       // the file's bytes as they stand
+    std::size_t raw_size = 0;
+    bool fails_at_end = false;         // the file's last bytes before a read failed
+
+    std::unique_ptr<char[]> text;      // its pieces end to end, as the reading stores them
     std::vector<std::uint32_t> ends;   // where each piece ends in `text`
+    std::uint32_t first_line = 0;      // once the blocks before it are cut
 
     bool on_run_road = false;          // the run's thread takes its lines
     Tally tally;
@@ -109,7 +113,7 @@ struct Block {
     char institution[sizeof LineInput::institution] = {};  // the first line's, in the first block
     std::string error_file, record_output, errors, warnings, console_out;
 
-    enum class Stage { free, read, taken, made } stage = Stage::free;
+    enum class Stage { free, read, taken, cut, numbered, made } stage = Stage::free;
 };
 
 // Each output the run has open, opened in memory in the worker, into the block's bytes.
@@ -127,6 +131,18 @@ public:
         : run_(run), validation_{ErrorOutput{run.settings, run.refs, out_}, &run.plan, {}} {
         console_.capture();
         validation_.output.warnings_unlimited = true;
+    }
+
+    // The block's pieces, as the one-thread loop would read them from the file.
+    void cut(Block& block) {
+        LineReader& pieces = pieces_;
+        pieces.open_memory(block.raw.get(), block.raw_size, block.fails_at_end);
+        block.ends.clear();
+        std::size_t used = 0;
+        while (pieces.read_line(block.text.get() + used, MAX_READ_CHARS)) {
+            used += pieces.stored_length();
+            block.ends.push_back(static_cast<std::uint32_t>(used));
+        }
     }
 
     void validate(Block& block) {
@@ -177,18 +193,22 @@ private:
     LineInput line_;
     Record record_;
     DeferredStructureErrors errors_;
+    LineReader pieces_;
 };
 
 // The blocks in flight, the threads and what they tell each other. One lock guards
 // every block's stage and the counters; a block's contents belong to whoever moved it
-// to its stage: the reader while it reads, a worker while it is taken, the run's
-// thread once it is made.
+// to its stage: the reader while it reads, a worker from taking it to making it, the
+// run's thread once it is made. A block's first line is known once every block before
+// it is cut: each worker numbers the blocks that are then ready, in order.
 class Pipeline {
 public:
-    Pipeline(Run& run, const LineThreads& threads) : run_(run), threads_(threads), blocks_(2 * threads.workers + 2) {
+    Pipeline(Run& run, const LineThreads& threads)
+        : run_(run), threads_(threads), blocks_(threads.workers + 3), carry_(new char[threads.block_bytes]) {
         for (Block& block : blocks_) {
+            block.raw.reset(new char[threads.block_bytes]);
             block.text.reset(new char[threads.block_bytes + MAX_READ_CHARS + 1]);
-            block.ends.reserve(threads.block_pieces);
+            block.ends.reserve(4096);
         }
         workers_.reserve(threads.workers);
         for (unsigned w = 0; w < threads.workers; ++w) workers_.push_back(std::make_unique<BlockWorker>(run));
@@ -208,10 +228,9 @@ public:
     Block* next_made() {
         std::unique_lock<std::mutex> lock(mutex_);
         Block& block = blocks_[written_ % blocks_.size()];
-        made_.wait(lock, [&] {
-            return (block.stage == Block::Stage::made && block.sequence == written_) || (read_all_ && written_ == read_);
-        });
-        if (block.stage == Block::Stage::made && block.sequence == written_) return &block;
+        auto is_next = [&] { return block.stage == Block::Stage::made && block.sequence == written_; };
+        made_.wait(lock, [&] { return is_next() || (read_all_ && written_ == read_); });
+        if (is_next()) return &block;
         if (reader_failure_) std::rethrow_exception(reader_failure_);
         return nullptr;
     }
@@ -231,15 +250,16 @@ public:
         }
         freed_.notify_all();
         readable_.notify_all();
+        numbered_.notify_all();
         if (reader_.joinable()) reader_.join();
         for (std::thread& t : threads_running_) t.join();
         threads_running_.clear();
     }
 
 private:
-    // The reader: pieces as the one-thread loop reads them, into each free block in turn.
+    // The reader: the file's bytes into each free block in turn, each cut where a piece
+    // ends, the bytes after the cut carried to the next.
     void read_blocks() {
-        std::uint32_t line = 1;
         try {
             for (std::uint64_t sequence = 0;; ++sequence) {
                 Block& block = blocks_[sequence % blocks_.size()];
@@ -249,18 +269,15 @@ private:
                     if (stopping_) return;
                 }
                 const bool more = fill(block);
-                const bool any = !block.ends.empty();
                 {
                     const std::lock_guard<std::mutex> lock(mutex_);
-                    if (any) {
+                    if (block.raw_size != 0) {
                         block.sequence = sequence;
-                        block.first_line = line;
                         block.stage = Block::Stage::read;
                         read_ = sequence + 1;
                     }
                     read_all_ = !more;
                 }
-                line += static_cast<std::uint32_t>(block.ends.size());
                 readable_.notify_one();
                 if (!more) break;
             }
@@ -273,21 +290,49 @@ private:
         readable_.notify_all();
     }
 
-    // False once the file has no more pieces (or a read failed, which the run's
-    // thread finds in the data file's state).
+    // False once the file is read to its end (or to a failed read, which the run's
+    // thread finds in the data file's state): the block then takes all that is left.
     bool fill(Block& block) {
-        block.used = 0;
-        block.ends.clear();
-        LineReader& data = run_.data;
-        while (block.used < threads_.block_bytes && block.ends.size() < threads_.block_pieces) {
-            if (!data.read_line(block.text.get() + block.used, MAX_READ_CHARS)) return false;
-            block.used += data.stored_length();
-            block.ends.push_back(static_cast<std::uint32_t>(block.used));
+        const std::size_t room = threads_.block_bytes;
+        char* raw = block.raw.get();
+        std::memcpy(raw, carry_.get(), carried_);
+        const std::size_t wanted = room - carried_;
+        const std::size_t got = run_.data.read_raw(raw + carried_, wanted);
+        block.raw_size = carried_ + got;
+        carried_ = 0;
+        block.fails_at_end = false;
+        if (got < wanted) {
+            block.fails_at_end = run_.data.failed();
+            return false;
         }
+        const std::size_t cut = cut_at(raw, block.raw_size);
+        carried_ = block.raw_size - cut;
+        std::memcpy(carry_.get(), raw + cut, carried_);
+        block.raw_size = cut;
         return true;
     }
 
-    // A worker: the blocks in the order they were read, each taken by the first free.
+    // Where the pieces of a full block end: after its last line feed (or after the
+    // line feed that ends its block_lines-th line, when that comes first), else after
+    // the last whole run of MAX_READ_CHARS bytes, which are that many characters where
+    // no line feed stands (a CR counts as a character unless a line feed follows it).
+    std::size_t cut_at(const char* raw, std::size_t size) const {
+        if (threads_.block_lines != 0) {
+            const char* at = raw;
+            for (std::size_t k = 0; k < threads_.block_lines; ++k) {
+                const void* lf = std::memchr(at, '\n', static_cast<std::size_t>(raw + size - at));
+                if (lf == nullptr) break;
+                at = static_cast<const char*>(lf) + 1;
+            }
+            if (at != raw) return static_cast<std::size_t>(at - raw);
+        }
+        for (std::size_t i = size; i > 0; --i)
+            if (raw[i - 1] == '\n') return i;
+        return (size - 1) / MAX_READ_CHARS * MAX_READ_CHARS;
+    }
+
+    // A worker: the blocks in the order they were read, each taken by the first free;
+    // cut, numbered once the blocks before it are, then validated.
     void work(BlockWorker& worker) {
         for (;;) {
             Block* block = nullptr;
@@ -305,6 +350,14 @@ private:
                 block = &next;
             }
             readable_.notify_one();
+            worker.cut(*block);
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                block->stage = Block::Stage::cut;
+                number_cut_blocks();
+                numbered_.wait(lock, [&] { return stopping_ || block->stage == Block::Stage::numbered; });
+                if (stopping_) return;
+            }
             worker.validate(*block);
             {
                 const std::lock_guard<std::mutex> lock(mutex_);
@@ -314,18 +367,38 @@ private:
         }
     }
 
+    // Under the lock: the first line of each cut block whose blocks before it are all
+    // numbered.
+    void number_cut_blocks() {
+        bool any = false;
+        for (;;) {
+            Block& block = blocks_[numbered_count_ % blocks_.size()];
+            if (numbered_count_ == read_ || block.stage != Block::Stage::cut || block.sequence != numbered_count_) break;
+            block.first_line = next_line_;
+            next_line_ += static_cast<std::uint32_t>(block.ends.size());
+            block.stage = Block::Stage::numbered;
+            ++numbered_count_;
+            any = true;
+        }
+        if (any) numbered_.notify_all();
+    }
+
     Run& run_;
     const LineThreads threads_;
     std::vector<Block> blocks_;
     std::vector<std::unique_ptr<BlockWorker>> workers_;
     std::thread reader_;
     std::vector<std::thread> threads_running_;
+    std::unique_ptr<char[]> carry_;  // the reader's: bytes read after the last block's cut
+    std::size_t carried_ = 0;
 
     std::mutex mutex_;
-    std::condition_variable freed_, readable_, made_;
-    std::uint64_t read_ = 0;     // blocks read
-    std::uint64_t taken_ = 0;    // blocks taken by a worker
-    std::uint64_t written_ = 0;  // blocks put out
+    std::condition_variable freed_, readable_, numbered_, made_;
+    std::uint64_t read_ = 0;            // blocks read
+    std::uint64_t taken_ = 0;           // blocks taken by a worker
+    std::uint64_t numbered_count_ = 0;  // blocks whose first line is known
+    std::uint32_t next_line_ = 1;       // the first line of the next block to be numbered
+    std::uint64_t written_ = 0;         // blocks put out
     bool read_all_ = false;
     bool stopping_ = false;
     std::exception_ptr reader_failure_;

@@ -46,9 +46,9 @@ void validate_line(LineWork& work, std::size_t stored, std::uint32_t line_number
 
 // How the main loop goes over the data file.
 struct LineThreads {
-    unsigned workers = 1;             // threads that validate; 1: the one-thread road
-    std::size_t block_bytes = 0;      // a block ends at the piece that reaches this many
-    std::size_t block_pieces = 0;     // ... or that many pieces
+    unsigned workers = 1;         // threads that validate; 1: the one-thread road
+    std::size_t block_bytes = 0;  // the most of the file a block takes
+    std::size_t block_lines = 0;  // when not 0, a block ends after this many lines (for the tests)
 };
 
 // From the machine's cores and the data file's size: threads only for a file large
