@@ -5,10 +5,11 @@
 //   build-bench/bench/kavlo-bench [--records=N] [--kit=sample|fixture|realistic|DIR]
 //                                 [--scratch=DIR] [benchmark flags]
 //
-// It lays the kit and four data files of N records (default 200000; comma-separated
-// and fixed-length, a quarter of the records faulty or every record faulty; INSTID
-// the kit's first, the long lists' codes the kit's in turn) in a scratch directory
-// and measures, in records per second:
+// It lays the kit and six data files of N records (default 200000; comma-separated
+// with a line in ten quoted, comma-separated as spreadsheets quote text cells, and
+// fixed-length; a quarter of the records faulty or every record faulty; INSTID the
+// kit's first, the long lists' codes the kit's in turn) in a scratch directory and
+// measures, in records per second, on one thread (KAVLO_THREADS=1):
 //   floor             LineReader and split_csv / split_fixed on the line, nothing else
 //   prepare_line      the same with prepare_line's checks (characters, checksum, counts)
 //   faulty_floor      the floor over the file whose every record is faulty
@@ -435,6 +436,9 @@ bool check_scratch() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The cases measure the one-thread road against the one-thread floor, whatever the
+    // files' size; bench/goals.sh measures the worker threads.
+    setenv("KAVLO_THREADS", "1", 1);
     if (!read_options(argc, argv)) {
         std::fprintf(stderr, "--records must be a positive number\n");
         return 2;
