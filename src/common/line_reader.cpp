@@ -89,6 +89,25 @@ bool LineReader::fill() {
     return end_ > 0;
 }
 
+std::size_t LineReader::pieces_in(const char* bytes, std::size_t n, std::size_t max_chars, After after) {
+    if (n == 0) return 0;
+    std::size_t pieces = 0, start = 0;
+    while (const void* found = std::memchr(bytes + start, '\n', n - start)) {
+        const std::size_t lf = static_cast<std::size_t>(static_cast<const char*>(found) - bytes);
+        std::size_t chars = lf - start + 1;
+        if (lf > start && bytes[lf - 1] == '\r') --chars;
+        pieces += (chars + max_chars - 1) / max_chars;
+        start = lf + 1;
+    }
+    // The rest has no line feed: each of its bytes is a character, a last CR too, but
+    // a failed read reading the LF that may follow it drops its piece.
+    const std::size_t rest = n - start;
+    if (after == After::end_of_file) return pieces + (rest + max_chars - 1) / max_chars;
+    pieces += rest / max_chars;
+    if (after == After::failed_read && rest != 0 && rest % max_chars == 0 && bytes[n - 1] == '\r') --pieces;
+    return pieces;
+}
+
 std::size_t LineReader::read_raw(char* out, std::size_t room) {
     std::size_t given = 0;
     while (given < room) {

@@ -43,6 +43,14 @@ public:
     // many, fewer than `room` only at the end of the file or when a read fails. Read in
     // the same blocks as read_line reads, so a read fails where it would fail there.
     std::size_t read_raw(char* out, std::size_t room);
+    // How many pieces read_line makes of `n` bytes that begin where a piece begins:
+    // each line, its line end (LF, or CR LF, one character) included, is pieces of
+    // max_chars characters and a last shorter one. After the bytes the file goes on
+    // (they end in a line feed, or in a whole piece of a line without one), ends, or
+    // fails to be read, which drops the piece it cuts short. A CR counts as a character
+    // unless a line feed follows it.
+    enum class After { more, end_of_file, failed_read };
+    static std::size_t pieces_in(const char* bytes, std::size_t n, std::size_t max_chars, After after);
     // How many characters the last read stored in out, its terminator not counted.
     std::size_t stored_length() const { return stored_; }
     // True once a read of the file has failed (as opposed to reaching its end).

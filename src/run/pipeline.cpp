@@ -1,6 +1,7 @@
 #include "run/pipeline.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -94,18 +95,20 @@ public:
 
 // A block of the data file and what a worker made of it. The reader cuts the file
 // where a piece of the one-thread reading ends: after a line feed, or, in a stretch
-// without one, after a multiple of the longest piece (there each byte is a character).
-// The worker cuts the block into those pieces by reading it as the one-thread loop
-// reads the file, then validates them.
+// without one, after a multiple of the longest piece (there each byte is a character);
+// it counts the block's pieces, and so numbers the lines of the blocks after it. The
+// worker cuts the block into those pieces by reading it as the one-thread loop reads
+// the file, then validates them.
 struct Block {
     std::uint64_t sequence = 0;
     std::unique_ptr<char[]> raw;       // the file's bytes as they stand
     std::size_t raw_size = 0;
     bool fails_at_end = false;         // the file's last bytes before a read failed
 
+    std::uint32_t first_line = 0;
+    std::size_t pieces = 0;            // as the reader counts them
     std::unique_ptr<char[]> text;      // its pieces end to end, as the reading stores them
     std::vector<std::uint32_t> ends;   // where each piece ends in `text`
-    std::uint32_t first_line = 0;      // once the blocks before it are cut
 
     bool on_run_road = false;          // the run's thread takes its lines
     Tally tally;
@@ -113,7 +116,7 @@ struct Block {
     char institution[sizeof LineInput::institution] = {};  // the first line's, in the first block
     std::string error_file, record_output, errors, warnings, console_out;
 
-    enum class Stage { free, read, taken, cut, numbered, made } stage = Stage::free;
+    enum class Stage { free, read, taken, made } stage = Stage::free;
 };
 
 // Each output the run has open, opened in memory in the worker, into the block's bytes.
@@ -142,6 +145,13 @@ public:
         while (pieces.read_line(block.text.get() + used, MAX_READ_CHARS)) {
             used += pieces.stored_length();
             block.ends.push_back(static_cast<std::uint32_t>(used));
+        }
+        // The blocks after it were numbered by the reader's count: the two readings of
+        // the same bytes must agree (a test holds them equal).
+        if (block.ends.size() != block.pieces) {
+            std::fprintf(stderr, "kavlo-validate: %zu pieces counted in a block of %zu read as %zu\n", block.pieces,
+                         block.raw_size, block.ends.size());
+            std::abort();
         }
     }
 
@@ -199,12 +209,11 @@ private:
 // The blocks in flight, the threads and what they tell each other. One lock guards
 // every block's stage and the counters; a block's contents belong to whoever moved it
 // to its stage: the reader while it reads, a worker from taking it to making it, the
-// run's thread once it is made. A block's first line is known once every block before
-// it is cut: each worker numbers the blocks that are then ready, in order.
+// run's thread once it is made.
 class Pipeline {
 public:
     Pipeline(Run& run, const LineThreads& threads)
-        : run_(run), threads_(threads), blocks_(threads.workers + 3), carry_(new char[threads.block_bytes]) {
+        : run_(run), threads_(threads), blocks_(2 * threads.workers + 4), carry_(new char[threads.block_bytes]) {
         for (Block& block : blocks_) {
             block.raw.reset(new char[threads.block_bytes]);
             block.text.reset(new char[threads.block_bytes + MAX_READ_CHARS + 1]);
@@ -250,7 +259,6 @@ public:
         }
         freed_.notify_all();
         readable_.notify_all();
-        numbered_.notify_all();
         if (reader_.joinable()) reader_.join();
         for (std::thread& t : threads_running_) t.join();
         threads_running_.clear();
@@ -301,15 +309,24 @@ private:
         block.raw_size = carried_ + got;
         carried_ = 0;
         block.fails_at_end = false;
+        block.first_line = next_line_;
         if (got < wanted) {
             block.fails_at_end = run_.data.failed();
+            const auto after = block.fails_at_end ? LineReader::After::failed_read : LineReader::After::end_of_file;
+            count_pieces(block, after);
             return false;
         }
         const std::size_t cut = cut_at(raw, block.raw_size);
         carried_ = block.raw_size - cut;
         std::memcpy(carry_.get(), raw + cut, carried_);
         block.raw_size = cut;
+        count_pieces(block, LineReader::After::more);
         return true;
+    }
+
+    void count_pieces(Block& block, LineReader::After after) {
+        block.pieces = LineReader::pieces_in(block.raw.get(), block.raw_size, MAX_READ_CHARS, after);
+        next_line_ += static_cast<std::uint32_t>(block.pieces);
     }
 
     // Where the pieces of a full block end: after its last line feed (or after the
@@ -331,8 +348,7 @@ private:
         return (size - 1) / MAX_READ_CHARS * MAX_READ_CHARS;
     }
 
-    // A worker: the blocks in the order they were read, each taken by the first free;
-    // cut, numbered once the blocks before it are, then validated.
+    // A worker: the blocks in the order they were read, each taken by the first free.
     void work(BlockWorker& worker) {
         for (;;) {
             Block* block = nullptr;
@@ -351,13 +367,6 @@ private:
             }
             readable_.notify_one();
             worker.cut(*block);
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                block->stage = Block::Stage::cut;
-                number_cut_blocks();
-                numbered_.wait(lock, [&] { return stopping_ || block->stage == Block::Stage::numbered; });
-                if (stopping_) return;
-            }
             worker.validate(*block);
             {
                 const std::lock_guard<std::mutex> lock(mutex_);
@@ -365,22 +374,6 @@ private:
             }
             made_.notify_all();
         }
-    }
-
-    // Under the lock: the first line of each cut block whose blocks before it are all
-    // numbered.
-    void number_cut_blocks() {
-        bool any = false;
-        for (;;) {
-            Block& block = blocks_[numbered_count_ % blocks_.size()];
-            if (numbered_count_ == read_ || block.stage != Block::Stage::cut || block.sequence != numbered_count_) break;
-            block.first_line = next_line_;
-            next_line_ += static_cast<std::uint32_t>(block.ends.size());
-            block.stage = Block::Stage::numbered;
-            ++numbered_count_;
-            any = true;
-        }
-        if (any) numbered_.notify_all();
     }
 
     Run& run_;
@@ -391,14 +384,13 @@ private:
     std::vector<std::thread> threads_running_;
     std::unique_ptr<char[]> carry_;  // the reader's: bytes read after the last block's cut
     std::size_t carried_ = 0;
+    std::uint32_t next_line_ = 1;    // the reader's: the first line of the next block
 
     std::mutex mutex_;
-    std::condition_variable freed_, readable_, numbered_, made_;
-    std::uint64_t read_ = 0;            // blocks read
-    std::uint64_t taken_ = 0;           // blocks taken by a worker
-    std::uint64_t numbered_count_ = 0;  // blocks whose first line is known
-    std::uint32_t next_line_ = 1;       // the first line of the next block to be numbered
-    std::uint64_t written_ = 0;         // blocks put out
+    std::condition_variable freed_, readable_, made_;
+    std::uint64_t read_ = 0;     // blocks read
+    std::uint64_t taken_ = 0;    // blocks taken by a worker
+    std::uint64_t written_ = 0;  // blocks put out
     bool read_all_ = false;
     bool stopping_ = false;
     std::exception_ptr reader_failure_;

@@ -659,6 +659,53 @@ TEST_F(LineReaderTest, JoinsACrLfSplitByTheBufferBoundary) {
     EXPECT_EQ(got.back(), "next\r");
 }
 
+// The main loop's worker threads read a block of the file in memory, and its reader
+// counts the block's pieces without reading them: both must give the pieces that
+// reading the file gives, however the bytes fall (line ends, lone CRs, NULs, lines
+// longer than a piece) and whether the file then ends, its read fails, or it goes on
+// after a cut where the reader cuts (after a line feed, or a whole piece of a stretch
+// without one).
+TEST_F(LineReaderTest, MemoryAndCountedPiecesAreTheFilesPieces) {
+    std::mt19937 random(22);
+    using After = LineReader::After;
+    for (int n = 0; n < 4000; ++n) {
+        const std::size_t max_chars = n % 4 == 0 ? MAX_READ_CHARS : 1 + random() % 9;
+        std::string bytes(random() % (n % 4 == 0 ? 12000 : 60), 'a');
+        const unsigned odds = 2 + random() % 30;
+        for (char& c : bytes)
+            if (random() % odds == 0) c = "\n\r\r\0b"[random() % 5];
+        if (n % 4 == 0 && !bytes.empty())  // a CR at a piece's last place
+            bytes[std::min<std::size_t>(bytes.size() - 1, MAX_READ_CHARS - 1 + random() % 3)] = '\r';
+        // Every piece read from memory, with where it ends in the bytes.
+        auto read = [&](std::size_t size, bool fails) {
+            LineReader reader;
+            reader.open_memory(bytes.data(), size, fails);
+            std::vector<std::pair<std::string, std::uint64_t>> got;
+            std::vector<char> buffer(max_chars + 1);
+            while (reader.read_line(buffer.data(), max_chars))
+                got.emplace_back(std::string(buffer.data(), reader.stored_length()), reader.offset());
+            EXPECT_EQ(reader.failed(), fails) << n;
+            return got;
+        };
+        const auto whole = read(bytes.size(), false);
+        std::vector<std::string> texts;
+        for (const auto& piece : whole) texts.push_back(piece.first.substr(0, piece.first.find('\0')));
+        ASSERT_EQ(texts, pieces(bytes, max_chars)) << n;
+        ASSERT_EQ(LineReader::pieces_in(bytes.data(), bytes.size(), max_chars, After::end_of_file), whole.size()) << n;
+        // Cut short by a failed read at any place: the pieces before it, less the one it cuts.
+        const std::size_t failing = random() % (bytes.size() + 1);
+        ASSERT_EQ(LineReader::pieces_in(bytes.data(), failing, max_chars, After::failed_read),
+                  read(failing, true).size()) << n << ", failing at " << failing;
+        // Cut where the reader cuts: the pieces that end before the cut.
+        std::size_t cut = random() % (bytes.size() + 1);
+        const std::size_t lf = cut == 0 ? std::string::npos : bytes.rfind('\n', cut - 1);
+        cut = lf != std::string::npos ? lf + 1 : cut == 0 ? 0 : (cut - 1) / max_chars * max_chars;
+        std::size_t before = 0;
+        while (before < whole.size() && whole[before].second <= cut) ++before;
+        ASSERT_EQ(LineReader::pieces_in(bytes.data(), cut, max_chars, After::more), before) << n << ", cut at " << cut;
+    }
+}
+
 TEST_F(LineReaderTest, RewindsToTheStart) {
     std::ofstream(path, std::ios::binary) << "one\ntwo\n";
     LineReader reader;
