@@ -108,14 +108,36 @@ std::size_t LineReader::pieces_in(const char* bytes, std::size_t n, std::size_t 
     return pieces;
 }
 
+// A block of the file is read straight into `out` where it has room for a whole
+// one, else through the buffer; each as fill() reads it: the hook is asked before it,
+// and a failed read delivers nothing and ends the reading for good.
 std::size_t LineReader::read_raw(char* out, std::size_t room) {
     std::size_t given = 0;
-    while (given < room) {
-        if (pos_ == end_ && !fill()) break;
+    for (;;) {
         const std::size_t n = std::min(end_ - pos_, room - given);
-        std::memcpy(out + given, bytes_ + pos_, n);
+        if (n != 0) std::memcpy(out + given, bytes_ + pos_, n);
         pos_ += n;
         given += n;
+        if (given == room) break;
+        if (file_ == nullptr || room - given < buffer_.size()) {
+            if (!fill()) break;
+            continue;
+        }
+        base_ += end_;
+        pos_ = end_ = 0;
+        if (failed_) break;
+        if (!read_allowed(name_)) {
+            failed_ = true;
+            break;
+        }
+        const std::size_t got = std::fread(out + given, 1, buffer_.size(), file_);
+        if (std::ferror(file_)) {
+            failed_ = true;
+            break;
+        }
+        base_ += got;
+        given += got;
+        if (got < buffer_.size()) break;
     }
     return given;
 }
