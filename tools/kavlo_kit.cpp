@@ -4,6 +4,7 @@
 //   kavlo-kit build-bin <source> <out.bin>
 //   kavlo-kit check <dir>
 //   kavlo-kit fields
+//   kavlo-kit doctor, kavlo-kit repair: first aid for exported data files (doctor/commands.h)
 //
 // build-bin and check report every problem they find, one line each on standard
 // error, and exit 1 when there is any (build-bin then writes nothing); 2 for a bad
@@ -27,6 +28,7 @@
 #include "input/field_table.h"
 #include "input/line.h"
 #include "common/line_reader.h"
+#include "doctor/commands.h"
 #include "rules/rule_sets.h"
 
 namespace fs = std::filesystem;
@@ -494,7 +496,12 @@ int usage() {
     std::fprintf(stderr,
                  "usage: kavlo-kit build-bin <source> <out.bin>   build 05046.bin from its readable source\n"
                  "       kavlo-kit check <dir>                    check the reference kit in a directory\n"
-                 "       kavlo-kit fields                         print the 65 fields as Markdown\n");
+                 "       kavlo-kit fields                         print the 65 fields as Markdown\n"
+                 "       %s\n"
+                 "                                                say what a spreadsheet did to a data file\n"
+                 "       %s\n"
+                 "                                                write a mended copy of what can be mended safely\n",
+                 doctor::DOCTOR_USAGE, doctor::REPAIR_USAGE);
     return 2;
 }
 
@@ -505,5 +512,7 @@ int main(int argc, char** argv) {
     if (args.size() == 3 && args[0] == "build-bin") return build_bin(args[1], args[2]);
     if (args.size() == 2 && args[0] == "check") return check_kit(args[1]);
     if (args.size() == 1 && args[0] == "fields") return print_fields();
+    if (!args.empty() && args[0] == "doctor") return doctor::doctor_command({args.begin() + 1, args.end()});
+    if (!args.empty() && args[0] == "repair") return doctor::repair_command({args.begin() + 1, args.end()});
     return usage();
 }

@@ -1,0 +1,40 @@
+// The doctor's command line; the repair's is in repair.cpp.
+#include "commands.h"
+
+#include <cstdio>
+
+#include "command_line.h"
+#include "doctor.h"
+
+namespace kavlo::doctor {
+
+const char* const DOCTOR_USAGE = "kavlo-kit doctor <datafile> [-tf|-tt] [--kit <dir>]";
+
+int doctor_command(const std::vector<std::string>& args) {
+    std::optional<CommandLine> line = parse_command_line(args, 1, false, DOCTOR_USAGE);
+    if (!line) return 2;
+    KitLists kit;
+    const bool have_kit = kit.load(line->kit_dir);
+    if (!have_kit && line->kit_given) {
+        std::fprintf(stderr, "kavlo-kit: cannot read %s\n", (line->kit_dir / "05046va.csv").string().c_str());
+        return 2;
+    }
+    Options options;
+    options.layout = line->layout;
+    options.kit = have_kit ? &kit : nullptr;
+    const std::string& name = line->files[0];
+    std::optional<Diagnosis> diagnosis = diagnose_file(name, options);
+    if (!diagnosis) {
+        std::fprintf(stderr, "kavlo-kit: cannot read %s\n", name.c_str());
+        return 2;
+    }
+    std::vector<std::string> remarks;
+    if (!have_kit)
+        remarks.push_back("No 05046va.csv here, so codes were not checked against the kit's lists for lost zeros "
+                          "(only RECID, LRNID and SALARY were); give --kit <dir>.");
+    std::fputs(render_text(*diagnosis, name, remarks).c_str(), stdout);
+    if (std::fflush(stdout) != 0) return 2;
+    return diagnosis->problems() == 0 ? 0 : 1;
+}
+
+}  // namespace kavlo::doctor
