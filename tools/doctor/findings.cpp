@@ -58,7 +58,9 @@ void Words::encoding() {
         Finding& f = add(Kind::wide_text, "The file is " + name + " text" +
                                               (has_mark(t.encoding) ? ", with a byte-order mark" : "") +
                                               ": more than one byte a character");
-        f.details.push_back("This is what \"Unicode text\" and \"UTF-16\" exports write.");
+        if (t.encoding != Encoding::utf32le && t.encoding != Encoding::utf32be && t.encoding != Encoding::utf32le_bom &&
+            t.encoding != Encoding::utf32be_bom)
+            f.details.push_back("This is what \"Unicode text\" and \"UTF-16\" exports write.");
         f.effect = has_mark(t.encoding)
                        ? "kavlo-validate reads one byte a character: it stops at line 1, position 1, with an illegal "
                          "character (the first byte of the mark)."
@@ -193,8 +195,9 @@ void Words::quotes() {
     }
     const std::uint64_t wrong = t.misplaced_quotes.count + t.unclosed_quotes.count;
     if (wrong == 0) return;
-    Finding& f = add(Kind::misplaced_quotes, plural(wrong, "quote stands", "quotes stand") + " where kavlo-validate "
-                                                                                          "cannot read them");
+    Finding& f = add(Kind::misplaced_quotes, plural(wrong, "quote stands", "quotes stand") +
+                                                 (wrong == 1 ? " where kavlo-validate cannot read it"
+                                                             : " where kavlo-validate cannot read them"));
     places(f, t.misplaced_quotes);
     for (const Place& p : t.unclosed_quotes.first) f.details.push_back(place_text(p) + ": a quote that does not close");
     if (t.unclosed_quotes.count > t.unclosed_quotes.first.size())
@@ -256,8 +259,9 @@ void Words::header_row() {
 
 void Words::empty_rows() {
     auto repair = [](std::uint64_t at_end) {
-        return at_end != 0 ? "kavlo-kit repair removes the " + plural(at_end, "one", "ones") + " after the last record."
-                           : std::string(NO_REPAIR);
+        if (at_end == 0) return std::string(NO_REPAIR);
+        return "kavlo-kit repair removes the " + (at_end == 1 ? std::string("one") : count_text(at_end)) +
+               " after the last record.";
     };
     if (t.blank_lines.count != 0) {
         Finding& f = add(Kind::blank_lines, plural(t.blank_lines.count, "blank line", "blank lines"));
@@ -329,9 +333,12 @@ void Words::lost_zeros() {
         fields += z.values.count != 0;
     }
     if (values == 0) return;
-    Finding& f = add(Kind::lost_zeros, "Leading zeros lost in " + plural(values, "value", "values") + " of " +
-                                           plural(fields, "field", "fields") +
-                                           ": a spreadsheet read these columns as numbers");
+    const std::string where = plural(values, "value", "values") + " of " + plural(fields, "field", "fields");
+    Finding& f = add(Kind::lost_zeros, t.marked_lines != 0
+                                           ? "Leading zeros lost in " + where +
+                                                 ": a spreadsheet read these columns as numbers"
+                                           : where + (values == 1 ? " is" : " are") +
+                                                 " shorter than the field, and valid with leading zeros");
     for (unsigned k = 0; k < FIELD_COUNT; ++k) {
         const Sample& s = t.zeros[k].values;
         if (s.count == 0) continue;

@@ -86,7 +86,9 @@ private:
             first_record_ = false;
             if (looks_like_header(text, columns_)) return false;
         }
-        if (!is_spreadsheet_mark(columns_.value(text, RECID))) return false;
+        // Values are where their fields are only on a line of 65 columns (of 292
+        // characters or more in fixed-length input).
+        if (columns_.count != FIELD_COUNT || !is_spreadsheet_mark(columns_.value(text, RECID))) return false;
         mended_.clear();
         std::size_t copied = 0;
         for (unsigned f = 0; f < std::min(columns_.count, FIELD_COUNT); ++f) {
@@ -157,7 +159,13 @@ bool mend(const Tally& before, const Options& options,
     const std::string name(encoding_name(before.encoding));
     if (is_wide(before.encoding)) {
         Change c{"written as plain ASCII text instead of " + name, {}};
-        c.where.add(1);
+        for (std::uint64_t line = 1; line <= before.lines; ++line) {
+            if (!c.where.wants()) {
+                c.where.count = before.lines;
+                break;
+            }
+            c.where.add(line);
+        }
         mending.changes.push_back(c);
     } else if (has_mark(before.encoding)) {
         Change c{"the byte-order mark (" + name + ") taken off", {}};
@@ -229,7 +237,14 @@ std::string report(const std::string& in, const std::string& out, bool dry_run, 
         text += "Nothing to mend.\n";
     } else {
         text += dry_run ? "Would mend:\n" : "Mended:\n";
-        for (const Change& c : mending.changes) text += "- " + change_text(c) + "\n";
+        bool zeros = false;
+        for (const Change& c : mending.changes) {
+            text += "- " + change_text(c) + "\n";
+            zeros = zeros || c.what.rfind("leading zeros", 0) == 0;
+        }
+        if (zeros)
+            text += "Check the values named: one that was already short before a spreadsheet opened the file "
+                    "looks the same, and has its zeros put back too.\n";
     }
     unsigned left = 0;
     for (const Finding& f : findings_of(mending.after, options)) {

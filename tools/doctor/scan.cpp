@@ -66,7 +66,7 @@ void split_plain(std::string_view line, char separator, bool quotes, Columns& ou
     for (std::size_t i = 0; i < n; ++i) {
         const char c = line[i];
         const auto byte = static_cast<unsigned char>(c);
-        if ((byte < 0x20 || byte >= 0x80) && c != separator) out.unusual = true;
+        if (byte < 0x20 || byte >= 0x80) out.unusual = true;
         if (quotes && c == '"') {
             if (!inside) {
                 inside = true;
@@ -106,7 +106,6 @@ void split_unquoted(std::string_view line, char separator, Columns& out) {
     }
     end_column(out, count, static_cast<std::uint32_t>(n));
     out.count = count;
-    // Tabs are not printable; in tab-separated text the close look passes over them.
     out.unusual = !fold.legal();
 }
 
@@ -291,27 +290,28 @@ void Scanner::quoted_tab_values(std::string_view text, const Columns& columns, s
 void Scanner::characters(std::string_view text, const Columns& columns, std::uint64_t number) {
     const bool fixed = options_.layout == Layout::fixed;
     bool any = false;
+    unsigned shown_field = NO_FIELD + 1;  // one example a field on a line is enough
+    auto note = [&](Sample& sample, unsigned field, auto&& text) {
+        if (sample.wants() && field != shown_field) sample.add(number, field, text());
+        else ++sample.count;
+        shown_field = field;
+    };
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
         if ((byte >= 0x20 && byte < 0x80) || (!fixed && text[i] == tally_.separator)) continue;
         const unsigned field = fixed ? field_at_position(i) : columns.column_at(static_cast<std::uint32_t>(i));
         std::string_view value = field == NO_FIELD ? std::string_view{} : columns.value(text, field);
         if (byte < 0x20) {
-            if (tally_.controls.wants()) tally_.controls.add(number, field, control_name(byte));
-            else ++tally_.controls.count;
+            note(tally_.controls, field, [&] { return control_name(byte); });
             continue;
         }
         any = true;
         ++tally_.non_ascii_fields[field];
         if (std::size_t n = utf8_sequence(text.substr(i)); n != 0) {
-            if (tally_.utf8_characters.wants())
-                tally_.utf8_characters.add(number, field, utf8_character_text(text.substr(i, n), value));
-            else ++tally_.utf8_characters.count;
+            note(tally_.utf8_characters, field, [&] { return utf8_character_text(text.substr(i, n), value); });
             i += n - 1;
-        } else if (tally_.single_bytes.wants()) {
-            tally_.single_bytes.add(number, field, single_byte_text(byte, value));
         } else {
-            ++tally_.single_bytes.count;
+            note(tally_.single_bytes, field, [&] { return single_byte_text(byte, value); });
         }
     }
     tally_.non_ascii_lines += any;
@@ -327,10 +327,13 @@ void Scanner::record_checks(std::string_view text, const Columns& columns, std::
             return;
         }
     }
-    const bool marked = is_spreadsheet_mark(columns.value(text, RECID));
+    // The values of a line of too many or too few columns are not where their fields
+    // are: only the record key is looked at.
+    const bool in_place = columns.count == FIELD_COUNT;
+    const bool marked = in_place && is_spreadsheet_mark(columns.value(text, RECID));
     tally_.marked_lines += marked;
     for (unsigned f : restorable_) {
-        if (f >= present) break;
+        if (f >= present || !in_place) break;
         std::string_view value = columns.value(text, f);
         if (value.size() >= field_table[f].length) continue;
         std::optional<std::string> padded = restorable(f, value, options_.kit);
@@ -340,7 +343,8 @@ void Scanner::record_checks(std::string_view text, const Columns& columns, std::
         else ++zeros.values.count;
         zeros.marked += marked;
     }
-    if (present > LRNID) {
+    // A fixed-length line of fewer than 292 characters may be a line of another layout.
+    if (present > LRNID && (in_place || options_.layout != Layout::fixed)) {
         std::string_view key = columns.value(text, LRNID);
         if (key.empty()) return;
         if (std::uint64_t first = keys_.first_line(key, number); first != 0)

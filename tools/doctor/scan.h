@@ -55,7 +55,7 @@ struct Columns {
     // of a value, a quote that does not close.
     int doubled_quote = -1, misplaced_quote = -1, stray_quote = -1, unclosed_quote = -1;
     bool quoted_values = false;  // a value in double quotes is read without them
-    bool unusual = false;        // a byte that is not printable ASCII (separators aside)
+    bool unusual = false;        // a byte that is not printable ASCII (a separating tab too)
 
     std::string_view raw(std::string_view line, unsigned k) const {
         return line.substr(begin[k], end[k] - begin[k]);
@@ -149,9 +149,11 @@ template <class OnLine>
 void LineSplitter::feed(std::string_view text, OnLine&& on_line) {
     const char* p = text.data();
     const char* const end = p + text.size();
-    if (pending_crs_ != 0 && p < end) {
-        // CRs that ended the last piece: before a LF they belong to a CR LF; otherwise
-        // each ends a line of its own.
+    if (pending_crs_ != 0) {
+        // CRs that ended the last piece, and any that begin this one: before a LF they
+        // belong to a CR LF; otherwise each ends a line of its own.
+        while (p < end && *p == '\r') ++pending_crs_, ++p;
+        if (p == end) return;
         const std::uint64_t crs = pending_crs_;
         pending_crs_ = 0;
         if (*p == '\n') {
