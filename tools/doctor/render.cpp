@@ -7,30 +7,6 @@ namespace kavlo::doctor {
 
 namespace {
 
-constexpr std::size_t WIDTH = 88;
-
-// Words filled into lines of at most WIDTH characters, each after `indent` (the first
-// after `first` instead).
-void wrap(std::string& out, std::string_view text, const std::string& first, const std::string& indent) {
-    std::string line = first;
-    bool empty = true;
-    while (!text.empty()) {
-        std::size_t space = text.find(' ');
-        std::string_view word = text.substr(0, space);
-        text = space == std::string_view::npos ? std::string_view{} : text.substr(space + 1);
-        if (word.empty()) continue;
-        if (!empty && line.size() + 1 + word.size() > WIDTH) {
-            out += line + "\n";
-            line = indent;
-            empty = true;
-        }
-        if (!empty) line += ' ';
-        line += word;
-        empty = false;
-    }
-    out += line + "\n";
-}
-
 // A short name of each kind, for the summary.
 const char* kind_name(Kind kind) {
     switch (kind) {

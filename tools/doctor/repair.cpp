@@ -231,26 +231,26 @@ std::string report(const std::string& in, const std::string& out, bool dry_run, 
                    const Options& options) {
     std::string text = "kavlo-kit repair: " + in + (dry_run ? " (a dry run: nothing is written)\n" : " -> " + out + "\n");
     if (mending.left_alone) {
-        text += "Nothing mended: the file is " + std::string(encoding_name(mending.after.encoding)) +
-                " text with characters that are not ASCII, which cannot be written as plain text.\n";
+        wrap(text, "Nothing mended: the file is " + std::string(encoding_name(mending.after.encoding)) +
+                       " text with characters that are not ASCII, which cannot be written as plain text.", "", "");
     } else if (mending.changes.empty()) {
         text += "Nothing to mend.\n";
     } else {
         text += dry_run ? "Would mend:\n" : "Mended:\n";
         bool zeros = false;
         for (const Change& c : mending.changes) {
-            text += "- " + change_text(c) + "\n";
+            wrap(text, change_text(c), "- ", "  ");
             zeros = zeros || c.what.rfind("leading zeros", 0) == 0;
         }
         if (zeros)
-            text += "Check the values named: one that was already short before a spreadsheet opened the file "
-                    "looks the same, and has its zeros put back too.\n";
+            wrap(text, "Check the values named: one that was already short before a spreadsheet opened the file "
+                       "looks the same, and has its zeros put back too.", "", "");
     }
     unsigned left = 0;
     for (const Finding& f : findings_of(mending.after, options)) {
         if (f.note) continue;
         if (left++ == 0) text += "Left as it is (kavlo-kit doctor tells more):\n";
-        text += "- " + f.title + "\n";
+        wrap(text, f.title, "- ", "  ");
     }
     text += "kavlo-kit repair: " + std::string(dry_run ? "would write " : "wrote ") + out + ": " +
             plural(mending.changes.size(), "kind of change", "kinds of change") + ", " +

@@ -130,4 +130,24 @@ std::string lines_text(const Sample& sample) {
     return text;
 }
 
+void wrap(std::string& out, std::string_view text, const std::string& first, const std::string& indent) {
+    std::string line = first;
+    bool empty = true;
+    while (!text.empty()) {
+        std::size_t space = text.find(' ');
+        std::string_view word = text.substr(0, space);
+        text = space == std::string_view::npos ? std::string_view{} : text.substr(space + 1);
+        if (word.empty()) continue;
+        if (!empty && line.size() + 1 + word.size() > TEXT_WIDTH) {
+            out += line + "\n";
+            line = indent;
+            empty = true;
+        }
+        if (!empty) line += ' ';
+        line += word;
+        empty = false;
+    }
+    out += line + "\n";
+}
+
 }  // namespace kavlo::doctor

@@ -37,4 +37,10 @@ std::string count_text(std::uint64_t n);
 // "1 line", "2 lines"
 std::string plural(std::uint64_t n, std::string_view one, std::string_view many);
 
+// Lines of the doctor's text are at most this wide.
+constexpr std::size_t TEXT_WIDTH = 88;
+// Appends text, its words filled into lines of at most TEXT_WIDTH characters, the first
+// line begun with `first` and the others with `indent`.
+void wrap(std::string& out, std::string_view text, const std::string& first, const std::string& indent);
+
 }  // namespace kavlo::doctor
