@@ -12,6 +12,7 @@
 
 #include "checks/value_checks.h"
 #include "commands.h"
+#include "decode.h"
 #include "doctor.h"
 #include "repair.h"
 #include "scan.h"
@@ -266,6 +267,22 @@ TEST(DoctorScan, FastAndPlainReadingsAgree) {
     };
     EXPECT_EQ(cut(text.size()), "[a|21][b|31][c|10][|22][d|31][|31][e|10][|10][f|31]");
     for (std::size_t piece = 1; piece < 5; ++piece) EXPECT_EQ(cut(piece), cut(text.size())) << piece;
+}
+
+// Wide text decodes alike however it is cut, a unit or a surrogate pair across pieces
+// included; a lone surrogate and a cut last unit are no characters.
+TEST(DoctorScan, DecodesWideTextInAnyPieces) {
+    // "a", U+1F600 as a surrogate pair, "é", a lone high surrogate, "b", half a unit.
+    const std::string utf16le("a\0\x3D\xD8\x00\xDE\xE9\0\x3D\xD8" "b\0\x01", 13);
+    auto decode = [&](std::size_t piece) {
+        WideDecoder decoder(Encoding::utf16le);
+        std::string out;
+        for (std::size_t at = 0; at < utf16le.size(); at += piece) decoder.decode(std::string_view(utf16le).substr(at, piece), out);
+        decoder.finish(out);
+        return out + "|" + std::to_string(decoder.invalid());
+    };
+    EXPECT_EQ(decode(utf16le.size()), "a\xF0\x9F\x98\x80\xC3\xA9\xEF\xBF\xBD" "b\xEF\xBF\xBD|2");
+    for (std::size_t piece = 1; piece < 4; ++piece) EXPECT_EQ(decode(piece), decode(utf16le.size())) << piece;
 }
 
 // ---- The signs an error file shows, asked of the same checks.

@@ -121,18 +121,31 @@ void WideDecoder::unit(std::uint32_t value, std::string& out) {
     put(value, out);
 }
 
+std::uint32_t WideDecoder::value_of(const unsigned char* bytes) const {
+    std::uint32_t value = 0;
+    for (unsigned i = 0; i < unit_bytes_; ++i) value = value << 8 | bytes[big_endian_ ? i : unit_bytes_ - 1 - i];
+    return value;
+}
+
+// Whole units straight from the piece; only a unit cut by the piece's end is gathered
+// byte by byte.
 void WideDecoder::decode(std::string_view bytes, std::string& out) {
-    for (char c : bytes) {
-        partial_[have_++] = static_cast<unsigned char>(c);
-        if (have_ < unit_bytes_) continue;
-        std::uint32_t value = 0;
-        for (unsigned i = 0; i < unit_bytes_; ++i) {
-            unsigned place = big_endian_ ? i : unit_bytes_ - 1 - i;
-            value = value << 8 | partial_[place];
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const unsigned char* const end = p + bytes.size();
+    while (have_ != 0 && p < end) {
+        partial_[have_++] = *p++;
+        if (have_ == unit_bytes_) {
+            have_ = 0;
+            unit(value_of(partial_), out);
         }
-        have_ = 0;
-        unit(value, out);
     }
+    out.reserve(out.size() + static_cast<std::size_t>(end - p) / unit_bytes_);
+    for (; end - p >= static_cast<std::ptrdiff_t>(unit_bytes_); p += unit_bytes_) {
+        const std::uint32_t value = value_of(p);
+        if (value < 0x80 && high_surrogate_ == 0) out += static_cast<char>(value);
+        else unit(value, out);
+    }
+    while (p < end) partial_[have_++] = *p++;
 }
 
 void WideDecoder::finish(std::string& out) {

@@ -38,6 +38,7 @@ public:
     std::uint64_t invalid() const { return invalid_; }
 
 private:
+    std::uint32_t value_of(const unsigned char* bytes) const;
     void put(std::uint32_t code_point, std::string& out);
     void unit(std::uint32_t value, std::string& out);
 

@@ -53,6 +53,8 @@ Diagnosis diagnosis_of(const Tally& tally, const Options& options) {
     Diagnosis d;
     d.lines = tally.lines;
     d.read_as = read_as(tally);
+    const unsigned kinds = (tally.lf != 0) + (tally.crlf != 0) + (tally.cr != 0);
+    d.line_ends = kinds > 1 ? "mixed" : tally.lf ? "LF" : tally.crlf ? "CR LF" : tally.cr ? "CR" : "none";
     d.findings = findings_of(tally, options);
     return d;
 }

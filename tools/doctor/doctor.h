@@ -117,6 +117,7 @@ struct Finding {
 struct Diagnosis {
     std::uint64_t lines = 0;           // lines as an editor shows them (CR alone ends one)
     std::string read_as;               // "comma-separated", "separated by semicolons", ...
+    std::string line_ends;             // "LF", "CR LF", "CR", "mixed", "none" (one line)
     std::vector<Finding> findings;     // in the order a person should deal with them
     // The findings that are not notes.
     unsigned problems() const;

@@ -77,8 +77,8 @@ void Words::encoding() {
     } else if (has_mark(t.encoding)) {
         Finding& f = add(Kind::byte_order_mark, "A byte-order mark (UTF-8) before the first record");
         f.details.push_back("Three bytes, EF BB BF, that \"CSV UTF-8\" exports put first.");
-        f.effect = "kavlo-validate reads them as illegal characters: it stops at line 1, position 1 "
-                   "(Illegal character (\xC3\xAF)).";
+        f.effect = "kavlo-validate reads them as illegal characters: it stops at line 1, position 1, with an "
+                   "illegal character (the byte 0xEF).";
         f.fix = "Run kavlo-kit repair, which takes the mark off; or save the file again as plain CSV without a "
                 "byte-order mark (see below).";
         f.remedies = {Remedy::save_as_csv};

@@ -65,7 +65,10 @@ std::string summary_line(const Diagnosis& d, std::string_view file_name) {
 
 std::string render_text(const Diagnosis& d, std::string_view file_name, const std::vector<std::string>& remarks) {
     std::string out = "kavlo-kit doctor: " + std::string(file_name) + ", " + plural(d.lines, "line", "lines") +
-                      ", read as " + d.read_as + "\n";
+                      ", read as " + d.read_as;
+    if (d.line_ends == "none") out += d.lines != 0 ? ", no line end" : "";
+    else out += ", line ends " + d.line_ends;
+    out += "\n";
     for (const std::string& remark : remarks) wrap(out, remark, "", "");
     unsigned number = 0;
     for (const Finding& f : d.findings) {
