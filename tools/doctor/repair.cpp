@@ -5,6 +5,7 @@
 #include <random>
 
 #include "command_line.h"
+#include "common/platform.h"
 #include "commands.h"
 #include "scan.h"
 #include "text.h"
@@ -206,12 +207,15 @@ std::string temporary_name(const fs::path& out, unsigned attempt) {
     return (out.parent_path() / std::string(".").append(out.filename().string()).append(suffix)).string();
 }
 
-// A new file beside out, made exclusively ("x": never one that exists already).
+// A new file beside out, made exclusively ("x": never one that exists already). The C
+// library of the Windows build ignores "x", so a name that exists is passed over
+// first as well.
 std::FILE* create_temporary(const fs::path& out, std::string& name) {
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         name = temporary_name(out, attempt);
-        if (std::FILE* file = std::fopen(name.c_str(), "wbx")) return file;
         std::error_code ec;
+        if (fs::exists(name, ec)) continue;
+        if (std::FILE* file = std::fopen(name.c_str(), "wbx")) return file;
         if (!fs::exists(name, ec)) break;
     }
     return nullptr;
@@ -302,9 +306,9 @@ int repair_command(const std::vector<std::string>& args) {
         };
         const bool read_ok = mend(*before, options, read, write, mending);
         written = std::fclose(file) == 0 && written;
-        std::error_code ec;
-        if (read_ok && written) fs::rename(temporary, out, ec);
-        if (!read_ok || !written || ec) {
+        const bool replaced = read_ok && written && replace_file(temporary, out);
+        if (!replaced) {
+            std::error_code ec;
             fs::remove(temporary, ec);
             std::fprintf(stderr, "kavlo-kit: cannot %s; %s is not written\n",
                          read_ok ? ("write " + out).c_str() : ("read " + in).c_str(), out.c_str());
