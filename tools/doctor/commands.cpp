@@ -2,6 +2,7 @@
 #include "commands.h"
 
 #include <cstdio>
+#include <new>
 
 #include "command_line.h"
 #include "doctor.h"
@@ -10,19 +11,19 @@ namespace kavlo::doctor {
 
 const char* const DOCTOR_USAGE = "kavlo-kit doctor <datafile> [-tf|-tt] [--kit <dir>]";
 
-int doctor_command(const std::vector<std::string>& args) {
-    std::optional<CommandLine> line = parse_command_line(args, 1, false, DOCTOR_USAGE);
-    if (!line) return 2;
+namespace {
+
+int doctor(const CommandLine& line) {
     KitLists kit;
-    const bool have_kit = kit.load(line->kit_dir);
-    if (!have_kit && line->kit_given) {
-        std::fprintf(stderr, "kavlo-kit: cannot read %s\n", (line->kit_dir / "05046va.csv").string().c_str());
+    const bool have_kit = kit.load(line.kit_dir);
+    if (!have_kit && line.kit_given) {
+        std::fprintf(stderr, "kavlo-kit: cannot read %s\n", (line.kit_dir / "05046va.csv").string().c_str());
         return 2;
     }
     Options options;
-    options.layout = line->layout;
+    options.layout = line.layout;
     options.kit = have_kit ? &kit : nullptr;
-    const std::string& name = line->files[0];
+    const std::string& name = line.files[0];
     std::optional<Diagnosis> diagnosis = diagnose_file(name, options);
     if (!diagnosis) {
         std::fprintf(stderr, "kavlo-kit: cannot read %s\n", name.c_str());
@@ -35,6 +36,19 @@ int doctor_command(const std::vector<std::string>& args) {
     std::fputs(render_text(*diagnosis, name, remarks).c_str(), stdout);
     if (std::fflush(stdout) != 0) return 2;
     return diagnosis->problems() == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int doctor_command(const std::vector<std::string>& args) {
+    std::optional<CommandLine> line = parse_command_line(args, 1, false, DOCTOR_USAGE);
+    if (!line) return 2;
+    try {
+        return doctor(*line);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "kavlo-kit: out of memory\n");
+        return 2;
+    }
 }
 
 }  // namespace kavlo::doctor

@@ -1,6 +1,7 @@
 #include "repair.h"
 
 #include <cstdio>
+#include <new>
 #include <limits>
 #include <random>
 
@@ -262,67 +263,107 @@ std::string report(const std::string& in, const std::string& out, bool dry_run, 
     return text;
 }
 
-}  // namespace
+// The temporary file beside OUT, removed unless it was put in OUT's place; so a repair
+// that fails, or runs out of memory, leaves no half-written file.
+class Temporary {
+public:
+    explicit Temporary(const fs::path& out) : file_(create_temporary(out, name_)) {}
+    ~Temporary() {
+        if (file_ != nullptr) std::fclose(file_);
+        std::error_code ec;
+        if (!placed_) fs::remove(name_, ec);
+    }
+    Temporary(const Temporary&) = delete;
+    Temporary& operator=(const Temporary&) = delete;
 
-int repair_command(const std::vector<std::string>& args) {
-    std::optional<CommandLine> line = parse_command_line(args, 2, true, REPAIR_USAGE);
-    if (!line) return 2;
-    const std::string &in = line->files[0], &out = line->files[1];
-    if (std::optional<std::string> why = refusal(in, out, line->kit_dir)) {
+    bool open() const { return file_ != nullptr; }
+    void write(std::string_view bytes) {
+        written_ = written_ && std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
+    }
+    // Closes the file and puts it in OUT's place; false when it was not all written.
+    bool place_as(const std::string& out) {
+        written_ = std::fclose(file_) == 0 && written_;
+        file_ = nullptr;
+        placed_ = written_ && replace_file(name_, out);
+        return placed_;
+    }
+
+private:
+    std::string name_;
+    std::FILE* file_;
+    bool written_ = true, placed_ = false;
+};
+
+using Reading = std::function<bool(const std::function<void(std::string_view)>&)>;
+
+// Mends IN into OUT, or only tells what it would do; false, with the reason written,
+// when nothing was written.
+bool mend_into(const CommandLine& line, const Tally& before, const Options& options, const Reading& read,
+               Mending& mending) {
+    const std::string &in = line.files[0], &out = line.files[1];
+    if (line.dry_run) {
+        if (mend(before, options, read, [](std::string_view) {}, mending)) return true;
+        std::fprintf(stderr, "kavlo-kit: cannot read %s\n", in.c_str());
+        return false;
+    }
+    Temporary file(out);
+    if (!file.open()) {
+        std::fprintf(stderr, "kavlo-kit: cannot write in the directory of %s\n", out.c_str());
+        return false;
+    }
+    if (!mend(before, options, read, [&](std::string_view bytes) { file.write(bytes); }, mending)) {
+        std::fprintf(stderr, "kavlo-kit: cannot read %s; %s is not written\n", in.c_str(), out.c_str());
+        return false;
+    }
+    if (file.place_as(out)) return true;
+    std::fprintf(stderr, "kavlo-kit: cannot write %s\n", out.c_str());
+    return false;
+}
+
+int repair(const CommandLine& line) {
+    const std::string &in = line.files[0], &out = line.files[1];
+    if (std::optional<std::string> why = refusal(in, out, line.kit_dir)) {
         std::fprintf(stderr, "kavlo-kit: refused: %s\n", why->c_str());
         return 2;
     }
     KitLists kit;
-    const bool have_kit = kit.load(line->kit_dir);
-    if (!have_kit && line->kit_given) {
-        std::fprintf(stderr, "kavlo-kit: cannot read %s\n", (line->kit_dir / "05046va.csv").string().c_str());
+    const bool have_kit = kit.load(line.kit_dir);
+    if (!have_kit && line.kit_given) {
+        std::fprintf(stderr, "kavlo-kit: cannot read %s\n", (line.kit_dir / "05046va.csv").string().c_str());
         return 2;
     }
     Options options;
-    options.layout = line->layout;
+    options.layout = line.layout;
     options.kit = have_kit ? &kit : nullptr;
     std::optional<Tally> before = tally_file(in, options);
     if (!before) {
         std::fprintf(stderr, "kavlo-kit: cannot read %s\n", in.c_str());
         return 2;
     }
-    auto read = [&](const std::function<void(std::string_view)>& piece) { return read_file(in, piece); };
     Mending mending;
-    if (line->dry_run) {
-        if (!mend(*before, options, read, [](std::string_view) {}, mending)) {
-            std::fprintf(stderr, "kavlo-kit: cannot read %s\n", in.c_str());
-            return 2;
-        }
-    } else {
-        std::string temporary;
-        std::FILE* file = create_temporary(out, temporary);
-        if (file == nullptr) {
-            std::fprintf(stderr, "kavlo-kit: cannot write in the directory of %s\n", out.c_str());
-            return 2;
-        }
-        bool written = true;
-        auto write = [&](std::string_view bytes) {
-            written = written && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-        };
-        const bool read_ok = mend(*before, options, read, write, mending);
-        written = std::fclose(file) == 0 && written;
-        const bool replaced = read_ok && written && replace_file(temporary, out);
-        if (!replaced) {
-            std::error_code ec;
-            fs::remove(temporary, ec);
-            std::fprintf(stderr, "kavlo-kit: cannot %s; %s is not written\n",
-                         read_ok ? ("write " + out).c_str() : ("read " + in).c_str(), out.c_str());
-            return 2;
-        }
-    }
+    auto read = [&](const std::function<void(std::string_view)>& piece) { return read_file(in, piece); };
+    if (!mend_into(line, *before, options, read, mending)) return 2;
     if (!have_kit)
         std::printf("No 05046va.csv here, so only RECID, LRNID and SALARY can have their zeros put back; give "
                     "--kit <dir>.\n");
-    std::fputs(report(in, out, line->dry_run, mending, options).c_str(), stdout);
+    std::fputs(report(in, out, line.dry_run, mending, options).c_str(), stdout);
     if (std::fflush(stdout) != 0) return 2;
     unsigned left = 0;
     for (const Finding& f : findings_of(mending.after, options)) left += !f.note;
     return left == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int repair_command(const std::vector<std::string>& args) {
+    std::optional<CommandLine> line = parse_command_line(args, 2, true, REPAIR_USAGE);
+    if (!line) return 2;
+    try {
+        return repair(*line);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "kavlo-kit: out of memory; %s is not written\n", line->files[1].c_str());
+        return 2;
+    }
 }
 
 }  // namespace kavlo::doctor

@@ -51,13 +51,6 @@ std::string_view Columns::value(std::string_view line, unsigned k) const {
     return raw;
 }
 
-unsigned Columns::column_at(std::uint32_t offset) const {
-    const unsigned placed = std::min(count, FIELD_COUNT);
-    for (unsigned k = 0; k < placed; ++k)
-        if (offset < end[k] || (offset == end[k] && k + 1 == placed)) return k;
-    return placed == FIELD_COUNT ? FIELD_COUNT - 1 : NO_FIELD;
-}
-
 void split_plain(std::string_view line, char separator, bool quotes, Columns& out) {
     reset(out, quotes);
     unsigned count = 1;
@@ -286,20 +279,32 @@ void Scanner::quoted_tab_values(std::string_view text, const Columns& columns, s
 }
 
 // The close look at a line with a byte that is not printable ASCII: each such
-// character, where it stands and what it is.
+// character, where it stands and what it is. The field is found by a cursor that
+// only moves on, so that a line full of such bytes is still looked at in one pass.
 void Scanner::characters(std::string_view text, const Columns& columns, std::uint64_t number) {
     const bool fixed = options_.layout == Layout::fixed;
     bool any = false;
     unsigned shown_field = NO_FIELD + 1;  // one example a field on a line is enough
-    auto note = [&](Sample& sample, unsigned field, auto&& text) {
-        if (sample.wants() && field != shown_field) sample.add(number, field, text());
+    auto note = [&](Sample& sample, unsigned field, auto&& make_text) {
+        if (sample.wants() && field != shown_field) sample.add(number, field, make_text());
         else ++sample.count;
         shown_field = field;
+    };
+    const unsigned placed = std::min(columns.count, FIELD_COUNT);
+    unsigned cursor = 0;
+    auto field_of = [&](std::size_t offset) {
+        if (fixed) {
+            while (cursor < FIELD_COUNT && offset >= field_table[cursor].position + field_table[cursor].length) ++cursor;
+            return cursor < FIELD_COUNT ? cursor : NO_FIELD;
+        }
+        // Past the 65th column's end the text still belongs to the 65th field.
+        while (cursor + 1 < placed && offset > columns.end[cursor]) ++cursor;
+        return placed == FIELD_COUNT || offset <= columns.end[cursor] ? cursor : NO_FIELD;
     };
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
         if ((byte >= 0x20 && byte < 0x80) || (!fixed && text[i] == tally_.separator)) continue;
-        const unsigned field = fixed ? field_at_position(i) : columns.column_at(static_cast<std::uint32_t>(i));
+        const unsigned field = field_of(i);
         std::string_view value = field == NO_FIELD ? std::string_view{} : columns.value(text, field);
         if (byte < 0x20) {
             note(tally_.controls, field, [&] { return control_name(byte); });

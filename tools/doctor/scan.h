@@ -61,8 +61,6 @@ struct Columns {
         return line.substr(begin[k], end[k] - begin[k]);
     }
     std::string_view value(std::string_view line, unsigned k) const;
-    // The column that holds the byte at offset (the last one placed past the 65th).
-    unsigned column_at(std::uint32_t offset) const;
 };
 
 // Splits a separated line byte by byte, the reading every other one is checked

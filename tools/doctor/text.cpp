@@ -95,12 +95,6 @@ std::string control_name(unsigned char byte) {
     return "control character 0x" + hex(byte, 2);
 }
 
-unsigned field_at_position(std::size_t offset) {
-    for (unsigned k = 0; k < FIELD_COUNT; ++k)
-        if (offset < field_table[k].position + field_table[k].length) return k;
-    return NO_FIELD;
-}
-
 std::string place_text(const Place& place) {
     std::string text = "line " + std::to_string(place.line);
     if (place.field != NO_FIELD) text += std::string(", ") + field_table[place.field].name;

@@ -25,9 +25,6 @@ std::string control_name(unsigned char byte);
 // Windows-1252, control characters as '?'; at most 60 characters.
 std::string shown(std::string_view value);
 
-// The field that holds a byte of a fixed-length line, or NO_FIELD past the record.
-unsigned field_at_position(std::size_t offset);
-
 // "line 7", "line 7, EMPNAME"
 std::string place_text(const Place& place);
 // "lines 1, 2, 3, 4, 5 and 40 more", "line 46", "lines 46 and 47"
