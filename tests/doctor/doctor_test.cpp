@@ -414,7 +414,7 @@ TEST_F(Repair, TellsWhereItChanged) {
     EXPECT_EQ(m.changes[1].where.count, 8u);
     EXPECT_EQ(m.changes[1].where.first.front().text, "5046 to 05046");
     EXPECT_EQ(m.changes[1].where.first.back().line, 5u);
-    Diagnosis after = diagnosis_of(m.after, options());
+    Diagnosis after = diagnosis_of(m.after);
     EXPECT_EQ(after.problems(), 0u) << render_text(after, "out.csv");
 }
 

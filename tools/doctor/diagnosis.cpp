@@ -49,24 +49,24 @@ Tally tally_bytes(std::string_view bytes, const Options& options) {
     return tally;
 }
 
-Diagnosis diagnosis_of(const Tally& tally, const Options& options) {
+Diagnosis diagnosis_of(const Tally& tally) {
     Diagnosis d;
     d.lines = tally.lines;
     d.read_as = read_as(tally);
     const unsigned kinds = (tally.lf != 0) + (tally.crlf != 0) + (tally.cr != 0);
     d.line_ends = kinds > 1 ? "mixed" : tally.lf ? "LF" : tally.crlf ? "CR LF" : tally.cr ? "CR" : "none";
-    d.findings = findings_of(tally, options);
+    d.findings = findings_of(tally);
     return d;
 }
 
 Diagnosis diagnose_bytes(std::string_view bytes, const Options& options) {
-    return diagnosis_of(tally_bytes(bytes, options), options);
+    return diagnosis_of(tally_bytes(bytes, options));
 }
 
 std::optional<Diagnosis> diagnose_file(const std::filesystem::path& path, const Options& options) {
     std::optional<Tally> tally = tally_file(path, options);
     if (!tally) return std::nullopt;
-    return diagnosis_of(*tally, options);
+    return diagnosis_of(*tally);
 }
 
 std::vector<Remedy> remedies_of(const std::vector<Finding>& findings) {
@@ -174,6 +174,6 @@ void ErrorFileSigns::structure_error(std::uint64_t line, std::string_view messag
     }
 }
 
-std::vector<Finding> ErrorFileSigns::findings() const { return findings_of(*tally_, options_); }
+std::vector<Finding> ErrorFileSigns::findings() const { return findings_of(*tally_); }
 
 }  // namespace kavlo::doctor

@@ -14,7 +14,6 @@ const char* const NO_REPAIR = "kavlo-kit repair leaves this as it is.";
 
 struct Words {
     const Tally& t;
-    const Options& options;
     std::vector<Finding> out;
 
     Finding& add(Kind kind, std::string title) {
@@ -96,20 +95,19 @@ bool Words::separator() {
     if (t.layout == Layout::comma && t.separator == ';') {
         Finding& f = finding("The file is separated by semicolons, not commas");
         f.details.push_back(plural(t.semicolon_rows, "line has", "lines have") + " 65 columns at semicolons.");
-        f.effect = "kavlo-validate reads a line without commas as one field: it stops at line 1 with Only 1 fields "
-                   "in Line 00000001.";
+        f.effect = "kavlo-validate reads a line without commas as one field: it stops at the first record with "
+                   "Only 1 fields in Line n.";
         f.fix = std::string(SAVE_AGAIN) + ", with a comma as the field delimiter. " + NO_REPAIR;
     } else if (t.layout == Layout::comma && t.separator == '\t') {
         Finding& f = finding("The file is separated by tabs, not commas");
         f.details.push_back(plural(t.tab_rows, "line has", "lines have") + " 65 columns at tabs.");
-        f.effect = "kavlo-validate takes a tab for an illegal character, even with -tt: it stops at the first tab "
-                   "of line 1.";
+        f.effect = "kavlo-validate takes a tab for an illegal character, even with -tt: it stops at the first tab.";
         f.fix = std::string(SAVE_AGAIN) + ", with a comma as the field delimiter. " + NO_REPAIR;
     } else if (t.layout == Layout::tab && t.tab_rows != 0) {
         Finding& f = finding("The file is tab-separated");
         f.details.push_back(plural(t.tab_rows, "line has", "lines have") + " 65 columns at tabs.");
         f.effect = "kavlo-validate takes a tab for an illegal character, even with -tt: it stops at the first tab "
-                   "of line 1 unless -y is given, and then reports every tab.";
+                   "unless -y is given, and then reports every tab.";
         f.fix = std::string(SAVE_AGAIN) + ", with a comma as the field delimiter, and run kavlo-validate without "
                                           "-tt. " + NO_REPAIR;
     } else if (t.layout != Layout::comma && t.comma_rows > 0) {
@@ -125,8 +123,8 @@ bool Words::separator() {
         Finding& f = finding("The file looks fixed-length");
         f.details.push_back(plural(t.fixed_rows, "line holds", "lines hold") +
                             " 292 characters or more and no separator.");
-        f.effect = "kavlo-validate reads a line without commas as one field: it stops at line 1 with Only 1 fields "
-                   "in Line 00000001.";
+        f.effect = "kavlo-validate reads a line without commas as one field: it stops at the first record with "
+                   "Only 1 fields in Line n.";
         f.fix = "Run kavlo-validate (and kavlo-kit doctor) with -tf.";
         f.remedies.clear();
         return true;
@@ -290,7 +288,7 @@ void Words::characters() {
             list += (k == FIELD_COUNT ? std::string("beyond the last field") : std::string(field_table[k].name)) +
                     " (" + count_text(t.non_ascii_fields[k]) + ")";
         }
-        return "In " + list + ".";
+        return list.empty() ? list : "In " + list + ".";
     };
     const std::string lines = t.non_ascii_lines == 0 ? "" : ", on " + plural(t.non_ascii_lines, "line", "lines");
     const char* effect = "kavlo-validate accepts plain ASCII only: it stops at the first with an illegal character "
@@ -301,7 +299,7 @@ void Words::characters() {
         Finding& f = add(Kind::utf8_characters, plural(t.utf8_characters.count, "character is", "characters are") +
                                                     " not ASCII (UTF-8 text)" + lines);
         places(f, t.utf8_characters);
-        f.details.push_back(fields());
+        if (!fields().empty()) f.details.push_back(fields());
         f.effect = effect;
         f.fix = fix;
     }
@@ -310,7 +308,7 @@ void Words::characters() {
                          plural(t.single_bytes.count, "byte is", "bytes are") +
                              " above 0x7F and not UTF-8: likely Windows-1252 or Latin-1 text" + lines);
         places(f, t.single_bytes);
-        if (t.utf8_characters.count == 0) f.details.push_back(fields());
+        if (t.utf8_characters.count == 0 && !fields().empty()) f.details.push_back(fields());
         f.effect = effect;
         f.fix = fix;
     }
@@ -352,8 +350,8 @@ void Words::lost_zeros() {
         f.details.push_back("RECID keeps its leading zero, so these may be slips made by hand.");
     }
     f.effect = t.zeros[RECID].values.count != 0
-                   ? "kavlo-validate reports each as an invalid value: RECID (rule 33548) and INSTID on every such "
-                     "record, so that a run soon stops at its error limit."
+                   ? "kavlo-validate reports each as an invalid value, RECID (rule 33548) on every such record, so "
+                     "that a run soon stops at its error limit."
                    : "kavlo-validate reports each as an invalid value.";
     if (marked == values) {
         f.fix = "Import the file with every column as text and save it again (see below); or run kavlo-kit repair, "
@@ -398,8 +396,8 @@ void Words::notes() {
 
 }  // namespace
 
-std::vector<Finding> findings_of(const Tally& tally, const Options& options) {
-    Words w{tally, options, {}};
+std::vector<Finding> findings_of(const Tally& tally) {
+    Words w{tally, {}};
     w.empty_file();
     w.encoding();
     const bool layout_explained = w.separator();

@@ -232,8 +232,7 @@ std::string change_text(const Change& c) {
     return text;
 }
 
-std::string report(const std::string& in, const std::string& out, bool dry_run, const Mending& mending,
-                   const Options& options) {
+std::string report(const std::string& in, const std::string& out, bool dry_run, const Mending& mending) {
     std::string text = "kavlo-kit repair: " + in + (dry_run ? " (a dry run: nothing is written)\n" : " -> " + out + "\n");
     if (mending.left_alone) {
         wrap(text, "Nothing mended: the file is " + std::string(encoding_name(mending.after.encoding)) +
@@ -252,7 +251,7 @@ std::string report(const std::string& in, const std::string& out, bool dry_run, 
                        "looks the same, and has its zeros put back too.", "", "");
     }
     unsigned left = 0;
-    for (const Finding& f : findings_of(mending.after, options)) {
+    for (const Finding& f : findings_of(mending.after)) {
         if (f.note) continue;
         if (left++ == 0) text += "Left as it is (kavlo-kit doctor tells more):\n";
         wrap(text, f.title, "- ", "  ");
@@ -346,10 +345,10 @@ int repair(const CommandLine& line) {
     if (!have_kit)
         std::printf("No 05046va.csv here, so only RECID, LRNID and SALARY can have their zeros put back; give "
                     "--kit <dir>.\n");
-    std::fputs(report(in, out, line.dry_run, mending, options).c_str(), stdout);
+    std::fputs(report(in, out, line.dry_run, mending).c_str(), stdout);
     if (std::fflush(stdout) != 0) return 2;
     unsigned left = 0;
-    for (const Finding& f : findings_of(mending.after, options)) left += !f.note;
+    for (const Finding& f : findings_of(mending.after)) left += !f.note;
     return left == 0 ? 0 : 1;
 }
 

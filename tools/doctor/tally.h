@@ -91,11 +91,11 @@ public:
 };
 
 // The findings a tally holds, in the order a person should deal with them.
-std::vector<Finding> findings_of(const Tally& tally, const Options& options);
+std::vector<Finding> findings_of(const Tally& tally);
 // The tally of a file (nullopt when it cannot be read) or of bytes, and its diagnosis.
 std::optional<Tally> tally_file(const std::filesystem::path& path, const Options& options);
 Tally tally_bytes(std::string_view bytes, const Options& options);
-Diagnosis diagnosis_of(const Tally& tally, const Options& options);
+Diagnosis diagnosis_of(const Tally& tally);
 
 // Lost leading zeros. A value is restorable when it is one or more digits only,
 // shorter than its field, not valid as it stands, and valid once padded with zeros
