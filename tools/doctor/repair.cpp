@@ -106,9 +106,7 @@ private:
             }
             mended_.append(text.substr(copied, at - copied)).append(*padded);
             copied = at + length;
-            Sample& where = zeros_[f].where;
-            if (where.wants()) where.add(number, f, std::string(value) + " to " + *padded);
-            else ++where.count;
+            zeros_[f].where.note(number, f, [&] { return std::string(value) + " to " + *padded; });
         }
         if (copied == 0) return false;
         mended_.append(text.substr(copied));

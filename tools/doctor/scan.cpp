@@ -184,12 +184,11 @@ void Scanner::line(std::string_view text, std::uint64_t length, LineEnd end, std
     case LineEnd::crlf: ++tally_.crlf; break;
     case LineEnd::cr:
         ++tally_.cr;
-        if (tally_.cr_lines.wants()) tally_.cr_lines.add(number, NO_FIELD, std::to_string(length));
-        else ++tally_.cr_lines.count;
+        tally_.cr_lines.note(number, NO_FIELD, [&] { return std::to_string(length); });
         break;
     case LineEnd::none: tally_.final_line_end_missing = true; break;
     }
-    if (length > PROGRAM_LINE_CHARS) tally_.long_lines.add(number, NO_FIELD, std::to_string(length));
+    if (length > PROGRAM_LINE_CHARS) tally_.long_lines.note(number, NO_FIELD, [&] { return std::to_string(length); });
     if (text.find_first_not_of(" \t") == std::string_view::npos) {
         tally_.blank_lines.add(number);
         ++trailing_blank_;
@@ -240,7 +239,7 @@ void Scanner::separated_line(std::string_view text, std::uint64_t number) {
     } else {
         other_layouts(text);
         (columns.count < FIELD_COUNT ? tally_.fewer_columns : tally_.more_columns)
-            .add(number, NO_FIELD, std::to_string(columns.count));
+            .note(number, NO_FIELD, [&] { return std::to_string(columns.count); });
     }
     note_quotes(columns, number);
     if (!quotes) quoted_tab_values(text, columns, number);
@@ -254,7 +253,7 @@ void Scanner::fixed_line(std::string_view text, std::uint64_t number) {
     if (text.size() != FIXED_RECORD_LENGTH) {
         other_layouts(text);
         (text.size() < FIXED_RECORD_LENGTH ? tally_.fewer_columns : tally_.more_columns)
-            .add(number, NO_FIELD, std::to_string(text.size()));
+            .note(number, NO_FIELD, [&] { return std::to_string(text.size()); });
     }
     split_fixed_fields(text, columns_);
     if (columns_.unusual) characters(text, columns_, number);
@@ -344,8 +343,7 @@ void Scanner::record_checks(std::string_view text, const Columns& columns, std::
         std::optional<std::string> padded = restorable(f, value, options_.kit);
         if (!padded) continue;
         ZeroTally& zeros = tally_.zeros[f];
-        if (zeros.values.wants()) zeros.values.add(number, f, std::string(value) + " for " + *padded);
-        else ++zeros.values.count;
+        zeros.values.note(number, f, [&] { return std::string(value) + " for " + *padded; });
         zeros.marked += marked;
     }
     // A fixed-length line of fewer than 292 characters may be a line of another layout.
@@ -353,7 +351,9 @@ void Scanner::record_checks(std::string_view text, const Columns& columns, std::
         std::string_view key = columns.value(text, LRNID);
         if (key.empty()) return;
         if (std::uint64_t first = keys_.first_line(key, number); first != 0)
-            tally_.duplicates.add(number, LRNID, std::string(key) + " (first on line " + std::to_string(first) + ")");
+            tally_.duplicates.note(number, LRNID, [&] {
+                return std::string(key) + " (first on line " + std::to_string(first) + ")";
+            });
     }
 }
 

@@ -35,6 +35,12 @@ struct Sample {
         ++count;
         if (wants()) first.push_back({line, field, std::move(text)});
     }
+    // The same, the text made only when the place is kept.
+    template <class MakeText>
+    void note(std::uint64_t line, unsigned field, MakeText&& make_text) {
+        if (wants()) add(line, field, make_text());
+        else ++count;
+    }
 };
 
 enum class Encoding {
