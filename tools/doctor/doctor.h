@@ -3,9 +3,10 @@
 // people use. `kavlo-kit doctor` prints it, `kavlo-kit repair` mends the part that can
 // be mended without guessing, and the report can show the same findings.
 //
-// The diagnosis reads a data file once, in linear time and in bounded memory (a line
-// longer than a megabyte is looked at in its first megabyte only); it does not
-// validate any rule. What it looks at:
+// The diagnosis reads a data file once, a megabyte at a time, in linear time; its
+// memory grows only with the number of distinct record keys (a line longer than a
+// megabyte is looked at in its first megabyte only). It validates no rule. What it
+// looks at:
 //   - the encoding: a byte-order mark, UTF-16 or UTF-32 text, characters that are not
 //     ASCII (UTF-8 or single-byte), control characters;
 //   - the line ends: CR LF, LF, CR alone, mixed, none after the last line; blank lines
@@ -17,7 +18,9 @@
 //     for the field once padded with zeros (by the kit's lists, or the digit pattern
 //     of RECID, LRNID and SALARY).
 //
-// Using it from another tool (the report, say):
+// Using it from another tool (the report, say), which links the CMake target
+// kavlo_doctor (it brings kavlo_core, whose field table, splitter and value checks it
+// reads):
 //
 //   kavlo::doctor::KitLists kit;
 //   kit.load(kit_dir);                          // optional: without it only RECID,
@@ -32,9 +35,11 @@
 //
 //   ErrorFileSigns signs(options);
 //   signs.value(line, field_index, value);            // each error line's <value>
-//   signs.illegal_character(line, position, byte);    // "Illegal character (c) ..."
-//   signs.structure_error(line, message);             // each data structure error
-//   std::vector<Finding> findings = signs.findings();
+//   signs.structure_error(line, message);             // each data structure error's
+//   std::vector<Finding> findings = signs.findings(); // message, as the file gives it
+//
+// structure_error reads an "Illegal character (c) ... Line n at position p." message
+// itself; illegal_character is there for a caller that has taken one apart already.
 //
 // Everything here is plain data and functions: no global state, nothing printed.
 #pragma once
@@ -74,7 +79,7 @@ private:
 
 struct Options {
     Layout layout = Layout::comma;
-    const KitLists* kit = nullptr;  // null or not loaded: no list is consulted
+    const KitLists* kit = nullptr;  // null or not loaded: no list is consulted; it must outlive its users
 };
 
 // What a finding is about. Each kind is found, worded and tested once.
