@@ -1,8 +1,8 @@
 #include "repair.h"
 
 #include <cstdio>
-#include <new>
 #include <limits>
+#include <new>
 #include <random>
 
 #include "command_line.h"
