@@ -50,4 +50,16 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
     return line;
 }
 
+std::optional<Options> options_of(const CommandLine& line, KitLists& kit) {
+    Options options;
+    options.layout = line.layout;
+    if (kit.load(line.kit_dir)) {
+        options.kit = &kit;
+    } else if (line.kit_given) {
+        std::fprintf(stderr, "kavlo-kit: cannot read %s\n", (line.kit_dir / "05046va.csv").string().c_str());
+        return std::nullopt;
+    }
+    return options;
+}
+
 }  // namespace kavlo::doctor

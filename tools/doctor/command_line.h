@@ -23,4 +23,9 @@ struct CommandLine {
 std::optional<CommandLine> parse_command_line(const std::vector<std::string>& args, std::size_t files,
                                               bool dry_run_allowed, const char* usage);
 
+// The options the switches ask for, with the kit's lists loaded into `kit` when its
+// 05046va.csv can be read (options.kit is then set); nullopt, the problem written, when
+// --kit names a kit whose 05046va.csv cannot be read.
+std::optional<Options> options_of(const CommandLine& line, KitLists& kit);
+
 }  // namespace kavlo::doctor

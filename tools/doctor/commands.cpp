@@ -15,22 +15,16 @@ namespace {
 
 int doctor(const CommandLine& line) {
     KitLists kit;
-    const bool have_kit = kit.load(line.kit_dir);
-    if (!have_kit && line.kit_given) {
-        std::fprintf(stderr, "kavlo-kit: cannot read %s\n", (line.kit_dir / "05046va.csv").string().c_str());
-        return 2;
-    }
-    Options options;
-    options.layout = line.layout;
-    options.kit = have_kit ? &kit : nullptr;
+    const std::optional<Options> options = options_of(line, kit);
+    if (!options) return 2;
     const std::string& name = line.files[0];
-    std::optional<Diagnosis> diagnosis = diagnose_file(name, options);
+    std::optional<Diagnosis> diagnosis = diagnose_file(name, *options);
     if (!diagnosis) {
         std::fprintf(stderr, "kavlo-kit: cannot read %s\n", name.c_str());
         return 2;
     }
     std::vector<std::string> remarks;
-    if (!have_kit)
+    if (options->kit == nullptr)
         remarks.push_back("No 05046va.csv here, so codes were not checked against the kit's lists for lost zeros "
                           "(only RECID, LRNID and SALARY were); give --kit <dir>.");
     std::fputs(render_text(*diagnosis, name, remarks).c_str(), stdout);

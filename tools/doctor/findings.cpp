@@ -26,6 +26,12 @@ struct Words {
         if (sample.count > sample.first.size())
             f.details.push_back("and " + count_text(sample.count - sample.first.size()) + " more");
     }
+    // The same, each place's text a count of `unit`.
+    static void counted_places(Finding& f, const Sample& sample, const char* unit) {
+        for (const Place& p : sample.first) f.details.push_back(place_text(p) + ": " + p.text + unit);
+        if (sample.count > sample.first.size())
+            f.details.push_back("and " + count_text(sample.count - sample.first.size()) + " more");
+    }
     std::uint64_t non_ascii() const { return t.utf8_characters.count + t.single_bytes.count; }
 
     void empty_file();
@@ -172,7 +178,7 @@ void Words::long_lines() {
     if (t.long_lines.count == 0) return;
     Finding& f = add(Kind::long_lines, plural(t.long_lines.count, "line is", "lines are") +
                                            " longer than 4,094 characters");
-    for (const Place& p : t.long_lines.first) f.details.push_back(place_text(p) + ": " + p.text + " characters");
+    counted_places(f, t.long_lines, " characters");
     f.effect = "kavlo-validate reads a line in pieces of 4,094 characters and counts each piece as a line, so from "
                "there on its line numbers run ahead of these.";
     f.fix = "A record is a few hundred characters long: look for records joined into one line. " +
@@ -211,14 +217,12 @@ void Words::quotes() {
 void Words::column_count(bool layout_explained) {
     if (layout_explained) return;
     const bool fixed = t.layout == Layout::fixed;
+    const char* unit = fixed ? " characters" : " columns";
     if (t.fewer_columns.count != 0) {
         Finding& f = add(Kind::column_count,
                          plural(t.fewer_columns.count, "line has", "lines have") +
                              (fixed ? " fewer than 292 characters" : " fewer than 65 columns"));
-        for (const Place& p : t.fewer_columns.first)
-            f.details.push_back(place_text(p) + ": " + p.text + (fixed ? " characters" : " columns"));
-        if (t.fewer_columns.count > t.fewer_columns.first.size())
-            f.details.push_back("and " + count_text(t.fewer_columns.count - t.fewer_columns.first.size()) + " more");
+        counted_places(f, t.fewer_columns, unit);
         f.effect = fixed ? "kavlo-validate stops at the first with Only n full field(s) in Line n, a data structure error."
                          : "kavlo-validate stops at the first with Only n fields in Line n, a data structure error.";
         f.fix = fixed ? "Pad each record to 292 characters (an editor may have cut the spaces at the end). "
@@ -229,10 +233,7 @@ void Words::column_count(bool layout_explained) {
         Finding& f = add(Kind::column_count,
                          plural(t.more_columns.count, "line has", "lines have") +
                              (fixed ? " more than 292 characters" : " more than 65 columns"));
-        for (const Place& p : t.more_columns.first)
-            f.details.push_back(place_text(p) + ": " + p.text + (fixed ? " characters" : " columns"));
-        if (t.more_columns.count > t.more_columns.first.size())
-            f.details.push_back("and " + count_text(t.more_columns.count - t.more_columns.first.size()) + " more");
+        counted_places(f, t.more_columns, unit);
         if (fixed) {
             f.effect = "kavlo-validate ignores every character after the 292nd.";
             f.fix = "Check that the records' fields stand in their columns (fields.md lists them). ";

@@ -324,14 +324,9 @@ int repair(const CommandLine& line) {
         return 2;
     }
     KitLists kit;
-    const bool have_kit = kit.load(line.kit_dir);
-    if (!have_kit && line.kit_given) {
-        std::fprintf(stderr, "kavlo-kit: cannot read %s\n", (line.kit_dir / "05046va.csv").string().c_str());
-        return 2;
-    }
-    Options options;
-    options.layout = line.layout;
-    options.kit = have_kit ? &kit : nullptr;
+    const std::optional<Options> chosen = options_of(line, kit);
+    if (!chosen) return 2;
+    const Options& options = *chosen;
     std::optional<Tally> before = tally_file(in, options);
     if (!before) {
         std::fprintf(stderr, "kavlo-kit: cannot read %s\n", in.c_str());
@@ -340,7 +335,7 @@ int repair(const CommandLine& line) {
     Mending mending;
     auto read = [&](const std::function<void(std::string_view)>& piece) { return read_file(in, piece); };
     if (!mend_into(line, *before, options, read, mending)) return 2;
-    if (!have_kit)
+    if (options.kit == nullptr)
         std::printf("No 05046va.csv here, so only RECID, LRNID and SALARY can have their zeros put back; give "
                     "--kit <dir>.\n");
     std::fputs(report(in, out, line.dry_run, mending).c_str(), stdout);
