@@ -39,10 +39,17 @@
 // CR LF, the line end that Windows users and their tools expect. There the expected
 // stdout and stderr are compared with each "\n" written as CR LF, as the user sees
 // them; nothing else may differ.
+//
+// And against the web build, under node: the runner is then a WebAssembly program that
+// node runs on the machine's files, and it starts the program as node starts a script,
+// in a child process whose standard streams are the case's files. Everything must be
+// as the Linux build's, standard output and standard error included.
 #include <gtest/gtest.h>
 
 #if defined(_WIN32)
 #include <windows.h>
+#elif defined(__EMSCRIPTEN__)
+#include <emscripten.h>
 #else
 #include <sys/wait.h>
 #endif
@@ -190,6 +197,41 @@ long long run_program(const fs::path& run_dir, const std::vector<std::string>& a
 std::string as_console_writes(const std::string& text) { return replace_all(text, "\n", "\r\n"); }
 
 void prepare(const fs::path&, const fs::path&) {}
+#elif defined(__EMSCRIPTEN__)
+// Runs argv[0] (node itself when it is empty) with the rest of the `count` arguments
+// in `dir`, standard input from `input` (nothing when null) and the outputs to `output`
+// and `errors` (inherited when null). Returns the exit status, or 1000 and more for a signal.
+EM_JS(int, spawn_in_dir, (const char* dir, const char* const* argv, int count, const char* input,
+                          const char* output, const char* errors), {
+    const fs = require('fs');
+    const args = [];
+    for (let i = 1; i < count; ++i) args.push(UTF8ToString(HEAPU32[(argv >> 2) + i]));
+    const command = UTF8ToString(HEAPU32[argv >> 2]) || process.execPath;
+    const open = (name, flags) => name ? fs.openSync(UTF8ToString(name), flags) : 'inherit';
+    const stdio = [input ? open(input, 'r') : 'ignore', open(output, 'w'), open(errors, 'w')];
+    const result = require('child_process').spawnSync(command, args, {cwd: UTF8ToString(dir), stdio: stdio});
+    for (const fd of stdio) if (typeof fd === 'number') fs.closeSync(fd);
+    return result.status !== null ? result.status : 1000 + (result.signal ? 1 : 0);
+});
+
+long long run_program(const fs::path& run_dir, const std::vector<std::string>& args, const Streams& streams) {
+    std::vector<const char*> argv = {"", KAVLO_BINARY};
+    for (const std::string& arg : args) argv.push_back(arg.c_str());
+    const std::string in = streams.in.string(), out = streams.out.string(), err = streams.err.string();
+    return spawn_in_dir(run_dir.string().c_str(), argv.data(), static_cast<int>(argv.size()),
+                        in.empty() ? nullptr : in.c_str(), out.c_str(), err.c_str());
+}
+
+// The case's own preparation, in the run directory, by bash as on Linux.
+void prepare(const fs::path& dir, const fs::path& run_dir) {
+    if (!fs::exists(dir / "prepare")) return;
+    const std::string script = (dir / "prepare").string();
+    std::vector<const char*> argv = {"bash", "-e", script.c_str()};
+    EXPECT_EQ(spawn_in_dir(run_dir.string().c_str(), argv.data(), 3, nullptr, nullptr, nullptr), 0)
+        << "prepare failed";
+}
+
+std::string as_console_writes(const std::string& text) { return text; }
 #else
 std::string shell_quote(const std::string& text) {
     std::string quoted = "'";

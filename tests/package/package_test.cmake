@@ -5,7 +5,9 @@
 #
 #   cmake -DGENERATOR=DEB|ZIP -DCPACK=<cpack> -DCPACK_CONFIG=<CPackConfig.cmake>
 #         -DSCRATCH=<dir> -DEXPECTED=<05046.err> [-DEMULATOR=<a|b|...>] [-DLINTIAN=<lintian>]
-#         -P package_test.cmake
+#         [-DWEB_PAGE=<kavlo-validate.html>] -P package_test.cmake
+# With WEB_PAGE, the package must carry that page: in share/kavlo-validate/web/ of the
+# .deb, at the top of the zip's folder.
 string(REPLACE "|" ";" emulator "${EMULATOR}")
 
 function(run what)
@@ -55,6 +57,18 @@ else()
   set(report ${folder}/kavlo-report.exe)
   set(kit ${folder})
   set(work ${folder})
+endif()
+
+if(WEB_PAGE)
+  if(GENERATOR STREQUAL "DEB")
+    set(packaged_page ${share}/web/kavlo-validate.html)
+  else()
+    set(packaged_page ${folder}/kavlo-validate.html)
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${packaged_page} ${WEB_PAGE} RESULT_VARIABLE differ)
+  if(NOT differ EQUAL 0)
+    message(FATAL_ERROR "the package lacks the page ${WEB_PAGE} (looked for ${packaged_page})")
+  endif()
 endif()
 
 run("kavlo-kit check" ${emulator} ${kit_tool} check ${kit})

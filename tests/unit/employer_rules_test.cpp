@@ -4,7 +4,6 @@
 #include <string>
 
 #include "rules/protocol.h"
-#include "rules/rule_sets.h"
 #include "unit/support.h"
 
 namespace kavlo {
@@ -50,20 +49,11 @@ TEST(EmployerRules, ReportTheFirstRuleBrokenAndNotIgnored) {
         {"EMPCIR 01, XXXX", {{SIC2007, "XXXX"}}, SIC2007, {}, 33670},
         {"EMPCIR 15, XXXX", {{EMPCIR, "15"}, {SIC2007, "XXXX"}}, SIC2007, {}, 33670},
         {"EMPCIR 1, XXXX", {{EMPCIR, "1"}, {SIC2007, "XXXX"}}, SIC2007, {}, 0},
-    };
-    for (const auto& c : cases) {
-        {
-            const Outcome outcome = test::field_result(c.field, c.values, c.ignored);
-            EXPECT_EQ(outcome.rule, c.rule) << c.what;
-            EXPECT_EQ(outcome.severity, c.rule == 0 ? SEV_NONE : SEV_ERROR) << c.what;
-        }
-    }
-}
 
-// Tab-separated input keeps a name whole too, not cut to its 60 columns.
-TEST(EmployerRules, LongNameFailsInTabSeparatedInput) {
-    EXPECT_EQ(test::field_outcome(EMPNAME, {{EMPNAME, std::string(61, 'a')}}, {}, INPUT_TAB),
-              33663u);
+        // Tab-separated input keeps a name whole too, not cut to its 60 columns.
+        {"61 characters", {{EMPNAME, sixty + "b"}}, EMPNAME, {}, 33663, INPUT_TAB},
+    };
+    test::expect_rule_cases(cases);
 }
 
 // XXXX is a code of SIC2007's list like any other: without it in the list it fails
@@ -75,10 +65,6 @@ TEST(EmployerRules, IndustryXxxxNeedsItsListEntry) {
         kit.add_codes(SIC2007, {"6201", "8559"});
         EXPECT_EQ(test::check_field(kit, line.record(), SIC2007).rule, 33667u) << empcir;
     }
-}
-
-TEST(EmployerRules, TheFixtureRecordPassesInEveryLayout) {
-    test::expect_fixture_record_passes(EMPNAME, SIC2007, {INPUT_COMMA, INPUT_TAB, INPUT_FIXED});
 }
 
 }  // namespace

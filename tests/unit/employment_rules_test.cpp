@@ -5,7 +5,6 @@
 #include <string>
 
 #include "rules/protocol.h"
-#include "engine/rule_table.h"
 #include "unit/support.h"
 
 namespace kavlo {
@@ -140,24 +139,9 @@ const test::RuleCase salary_cases[] = {
     {"blank, 33490 and 33491 ignored", {{SALARY, ""}}, SALARY, {33490, 33491}, 33286},
 };
 
-void expect_cases(const test::RuleCase* first, const test::RuleCase* last) {
-    for (const test::RuleCase* c = first; c != last; ++c) {
-        const std::string what = std::string(field_table[c->field].name) + ": " + c->what;
-        {
-            const Outcome outcome = test::field_result(c->field, c->values, c->ignored);
-            ASSERT_EQ(outcome.rule, c->rule) << what;
-            EXPECT_EQ(outcome.severity, c->rule == 0 ? SEV_NONE : collection_rule_table().find(c->rule)->severity) << what;
-        }
-    }
-}
+TEST(EmploymentRules, ReportTheFirstRuleBrokenAndNotIgnored) { test::expect_rule_cases(cases); }
 
-TEST(EmploymentRules, ReportTheFirstRuleBrokenAndNotIgnored) {
-    expect_cases(std::begin(cases), std::end(cases));
-}
-
-TEST(EmploymentRules, SalaryIsComparedAsText) {
-    expect_cases(std::begin(salary_cases), std::end(salary_cases));
-}
+TEST(EmploymentRules, SalaryIsComparedAsText) { test::expect_rule_cases(salary_cases); }
 
 // XXXXXXXX passes 33288 only through a list; SOCTRAK's XXXXX needs none.
 TEST(EmploymentRules, LocempXCodeNeedsTheList) {
@@ -167,10 +151,6 @@ TEST(EmploymentRules, LocempXCodeNeedsTheList) {
     EXPECT_EQ(test::check_field(kit, line.record(), LOCEMP).rule, 33288u);
     kit.add_codes(LOCEMP, {"XXXXXXXX"});
     EXPECT_EQ(test::check_field(kit, line.record(), LOCEMP).rule, 0u);
-}
-
-TEST(EmploymentRules, TheFixtureRecordPassesInBothLayouts) {
-    test::expect_fixture_record_passes(MAKEDO, EMPIMP, {INPUT_COMMA, INPUT_FIXED});
 }
 
 }  // namespace

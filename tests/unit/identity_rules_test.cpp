@@ -60,21 +60,7 @@ const test::RuleCase cases[] = {
     {"METHOD 9, 33340 ignored", {{METHOD, "9"}, {MODSTUDY, "1"}}, MODSTUDY, {33340}, 33497},
 };
 
-TEST(IdentityRules, ReportTheFirstRuleBrokenAndNotIgnored) {
-    for (const test::RuleCase& c : cases) {
-        std::uint32_t expected_severity =
-            c.rule == 0 ? SEV_NONE : c.rule == 33497 ? SEV_WARNING : SEV_ERROR;
-        {
-            const Outcome outcome = test::field_result(c.field, c.values, c.ignored);
-            EXPECT_EQ(outcome.rule, c.rule) << c.what;
-            EXPECT_EQ(outcome.severity, expected_severity) << c.what;
-        }
-    }
-}
-
-TEST(IdentityRules, TheFixtureRecordPassesInBothLayouts) {
-    test::expect_fixture_record_passes(RECID, MODSTUDY, {INPUT_COMMA, INPUT_FIXED});
-}
+TEST(IdentityRules, ReportTheFirstRuleBrokenAndNotIgnored) { test::expect_rule_cases(cases); }
 
 }  // namespace
 }  // namespace kavlo

@@ -380,14 +380,18 @@ TEST(SplitFixed, CountsAndTrimsWhollyPresentFields) {
 
 // --- accessors ------------------------------------------------------------------
 
+// Comma- and tab-separated values alike.
 TEST(FieldValue, CutsSeparatedValuesAt1024AndAtWidth) {
     const std::string long_name(70, 'N'), huge(1500, 'H');
-    const Line csv(test::csv_record({{MAKEDO, huge}, {EMPNAME, long_name}}));
-    EXPECT_EQ(csv.value(MAKEDO).size(), 1024u);
-    EXPECT_EQ(csv.value(MAKEDO), huge.substr(0, 1024));
-    EXPECT_EQ(csv.value(EMPNAME), long_name);
-    EXPECT_EQ(csv.value_at_width(EMPNAME), long_name.substr(0, 60));
-    EXPECT_EQ(csv.value_at_width(RECID), "05046");
+    for (std::uint32_t format : {INPUT_COMMA, INPUT_TAB}) {
+        SCOPED_TRACE(format);
+        const Line separated(test::record_in(format, {{MAKEDO, huge}, {EMPNAME, long_name}}), format);
+        EXPECT_EQ(separated.value(MAKEDO).size(), 1024u);
+        EXPECT_EQ(separated.value(MAKEDO), huge.substr(0, 1024));
+        EXPECT_EQ(separated.value(EMPNAME), long_name);
+        EXPECT_EQ(separated.value_at_width(EMPNAME), long_name.substr(0, 60));
+        EXPECT_EQ(separated.value_at_width(RECID), "05046");
+    }
 
     const Line fixed(test::fixed_record({{EMPNAME, "Name  "}}), INPUT_FIXED);
     EXPECT_EQ(fixed.value(EMPNAME), "Name");

@@ -424,6 +424,9 @@ TEST(OutputFormat, RecordOutputMatchesItsPrintfFormats) {
                      {SALARY, "1234567"}, {SIC2007, "\t\x80"}}),
          INPUT_COMMA},
         {test::fixed_record({{MAKEDO, specials}, {EMPNAME, std::string(60, 'E')}, {LRNID, ""}}), INPUT_FIXED},
+        // Illegal characters, as -y lets through; white space that ends a field is
+        // trimmed from a fixed-length field whatever the characters around it.
+        {test::fixed_record({{JOBTITLE, "Analyst\t"}, {EMPNAME, "Caf\xe9\v"}, {SIC2007, "62\x80"}}), INPUT_FIXED},
         {std::string(100, ','), INPUT_COMMA},
     };
     for (std::uint32_t batch : {0u, 1u, 4294967295u}) {
@@ -437,6 +440,7 @@ TEST(OutputFormat, RecordOutputMatchesItsPrintfFormats) {
         unsigned n = 0;
         for (const auto& [text, input_format] : records) {
             const test::Line line(text, input_format);
+            w.kit.settings.input_format = input_format;  // as the run reads the file
             for (std::uint32_t number : {0u, 1u, 999999u, 1000000u, 4294967295u}) {
                 ++n;
                 std::array<bool, FIELD_COUNT> failed{};

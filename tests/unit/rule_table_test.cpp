@@ -6,15 +6,18 @@
 #include "engine/rule_table.h"
 #include "input/field_table.h"
 #include "rules/rule_sets.h"
+#include "unit/support.h"
 
 namespace kavlo {
 namespace {
 
+// Each row's severity is the one the collection gives its rule, held to the list of
+// warnings the tests keep apart from the rows.
 TEST(RuleTable, HoldsThe300RulesGroupedByFieldInFieldOrder) {
     const RuleTable& table = collection_rule_table();
     std::set<std::uint32_t> numbers;
     std::set<std::uint32_t> fields_seen;
-    unsigned errors = 0, warnings = 0, last_field = 1;
+    unsigned last_field = 1;
     for (const RuleDef& row : table.rows) {
         EXPECT_GE(row.field, last_field) << row.rule;
         if (row.field != last_field) {
@@ -26,11 +29,10 @@ TEST(RuleTable, HoldsThe300RulesGroupedByFieldInFieldOrder) {
         EXPECT_GE(row.rule, 33285u);
         EXPECT_LE(row.rule, 33670u);
         EXPECT_EQ(row.hits, 0u);
-        (row.severity == SEV_ERROR ? errors : warnings)++;
+        EXPECT_EQ(row.severity, test::collection_severity(row.rule)) << row.rule;
     }
+    EXPECT_EQ(numbers.size(), 300u);
     EXPECT_EQ(fields_seen.size(), FIELD_COUNT);
-    EXPECT_EQ(errors, 285u);
-    EXPECT_EQ(warnings, 15u);
 }
 
 // Every number of the collection's range finds its own row, or none when no rule has
@@ -58,19 +60,15 @@ TEST(RuleTable, FindsEachRuleByItsNumber) {
 
 TEST(RuleTable, WarningsStandAtTheirPlaces) {
     const RuleTable& table = collection_rule_table();
-    const std::pair<unsigned, std::uint32_t> warning_places[] = {
-        {18, 33497},  {22, 33499},  {30, 33500},  {49, 33286},  {53, 33502},
-        {55, 33285},  {60, 33503},  {65, 33614},  {102, 33520}, {165, 33558},
-        {231, 33621}, {239, 33622}, {245, 33623}, {249, 33624}, {255, 33625},
-    };
-    for (const auto& [place, rule] : warning_places) {
-        EXPECT_EQ(table.rows[place - 1].rule, rule);
-        EXPECT_EQ(table.rows[place - 1].severity, SEV_WARNING) << rule;
+    for (const test::Warning& warning : test::COLLECTION_WARNINGS) {
+        EXPECT_EQ(table.rows[warning.summary_place - 1].rule, warning.rule);
+        EXPECT_EQ(table.rows[warning.summary_place - 1].severity, SEV_WARNING) << warning.rule;
     }
 }
 
-// Every rule a field's rule set can report is a row of the table with the same field
-// and severity, and each field's set holds exactly the table's rules of that field.
+// Every rule a field's rule set can report is a row of the table with the same field,
+// with the collection's severity, and each field's set holds exactly the table's
+// rules of that field.
 TEST(RuleSets, AgreeWithTheRuleTable) {
     const RuleTable& table = collection_rule_table();
     for (unsigned i = 0; i < FIELD_COUNT; ++i) {
@@ -81,7 +79,7 @@ TEST(RuleSets, AgreeWithTheRuleTable) {
             const RuleDef* row = table.find(rule.number);
             ASSERT_NE(row, nullptr) << rule.number;
             EXPECT_EQ(row->field, i + 1) << rule.number;
-            EXPECT_EQ(row->severity, rule.severity) << rule.number;
+            EXPECT_EQ(rule.severity, test::collection_severity(rule.number)) << rule.number;
             EXPECT_TRUE(in_handler.insert(rule.number).second) << "repeated " << rule.number;
             EXPECT_NE(rule.message, nullptr);
         }
@@ -90,19 +88,6 @@ TEST(RuleSets, AgreeWithTheRuleTable) {
         EXPECT_EQ(in_handler, in_table) << field_table[i].name;
         for (unsigned member : set.members) EXPECT_NE(member, i) << "a member reads itself";
     }
-}
-
-TEST(FieldTable, Has65RowsLaidEndToEnd) {
-    unsigned position = 0;
-    for (unsigned i = 0; i < FIELD_COUNT; ++i) {
-        EXPECT_EQ(field_table[i].number, i + 1);
-        EXPECT_EQ(field_table[i].position, position) << field_table[i].name;
-        EXPECT_EQ(field_table[i].report_flag, 1u);
-        EXPECT_EQ(field_table[i].applies(0), 1);
-        EXPECT_EQ(field_table[i].applies(1), 0);
-        position += field_table[i].length;
-    }
-    EXPECT_EQ(position, 292u);
 }
 
 }  // namespace

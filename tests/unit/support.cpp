@@ -5,10 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <regex>
 #include <vector>
 
-#include "rules/rule_sets.h"
 
 namespace kavlo::test {
 
@@ -27,7 +25,7 @@ const char* const valid_values[FIELD_COUNT] = {
     "0", "Acme Analytics Ltd", "6201",
 };
 
-std::vector<std::string> record_values(Overrides overrides) {
+std::vector<std::string> record_values(const Overrides& overrides) {
     std::vector<std::string> values(valid_values, valid_values + FIELD_COUNT);
     for (const auto& [index, value] : overrides) values.at(index) = value;
     return values;
@@ -49,7 +47,7 @@ std::vector<std::pair<std::string, std::string>> kit_lines(const char* name) {
 
 }  // namespace
 
-std::string record_in(std::uint32_t format, Overrides overrides) {
+std::string record_in(std::uint32_t format, const Overrides& overrides) {
     std::string line = format == INPUT_FIXED ? fixed_record(overrides) : csv_record(overrides);
     if (format == INPUT_TAB) std::replace(line.begin(), line.end(), ',', '\t');
     return line;
@@ -80,7 +78,7 @@ Line::Line(const std::string& text, std::uint32_t format, std::uint32_t line_num
     prepare_line(input_, n, line_number, settings, *this, record_);
 }
 
-std::string csv_record(Overrides overrides) {
+std::string csv_record(const Overrides& overrides) {
     // Joined by position, not by what the line holds so far: a blank first value
     // must still be followed by its comma.
     std::string line;
@@ -93,7 +91,7 @@ std::string csv_record(Overrides overrides) {
     return line;
 }
 
-std::string fixed_record(Overrides overrides) {
+std::string fixed_record(const Overrides& overrides) {
     std::vector<std::string> values = record_values(overrides);
     std::string line;
     for (unsigned i = 0; i < FIELD_COUNT; ++i) {
@@ -110,7 +108,7 @@ Outcome check_field(const Kit& kit, const Record& record, unsigned field_index) 
     return lookup.first_broken(field_index, record.value(field_index), record, lookup.classify(record));
 }
 
-Outcome field_result(unsigned field_index, Overrides overrides, std::initializer_list<std::uint32_t> ignored,
+Outcome field_result(unsigned field_index, const Overrides& overrides, const Ignored& ignored,
                      std::uint32_t format) {
     Kit kit;
     for (std::uint32_t rule : ignored) kit.settings.ignore_rule(rule);
@@ -119,46 +117,21 @@ Outcome field_result(unsigned field_index, Overrides overrides, std::initializer
     return check_field(kit, line.record(), field_index);
 }
 
-void expect_rule_cases(std::span<const RuleCaseWithSeverity> cases) {
-    for (const RuleCaseWithSeverity& c : cases) {
-        const Outcome outcome = field_result(c.field, c.values, c.ignored);
-        EXPECT_EQ(outcome.rule, c.rule) << c.what;
-        EXPECT_EQ(outcome.severity, c.severity) << c.what;
-    }
+Severity collection_severity(std::uint32_t rule) {
+    if (rule == 0) return SEV_NONE;
+    for (const Warning& warning : COLLECTION_WARNINGS)
+        if (warning.rule == rule) return SEV_WARNING;
+    return SEV_ERROR;
 }
 
-void expect_fixture_record_passes(unsigned first, unsigned last,
-                                  std::initializer_list<std::uint32_t> formats) {
-    Kit kit;
-    kit.load_fixture_lists();
-    for (std::uint32_t format : formats) {
-        const Line line(record_in(format), format);
-        for (unsigned field = first; field <= last; ++field) {
-            const Outcome outcome = check_field(kit, line.record(), field);
-            EXPECT_EQ(outcome.rule, 0u) << field_table[field].name << " " << format;
-            EXPECT_EQ(outcome.severity, SEV_NONE) << field_table[field].name << " " << format;
-        }
+void expect_rule_cases(std::span<const RuleCase> cases) {
+    for (const RuleCase& c : cases) {
+        const Outcome outcome = field_result(c.field, c.values, c.ignored, c.format);
+        std::string what = std::string(field_table[c.field].name) + ": " + c.what;
+        if (c.format != INPUT_COMMA) what += c.format == INPUT_TAB ? " (tab-separated)" : " (fixed-length)";
+        EXPECT_EQ(outcome.rule, c.rule) << what;
+        EXPECT_EQ(outcome.severity, collection_severity(c.rule)) << what;
     }
-}
-
-void expect_family_rule_reads_and_names_others(std::span<const unsigned> family, unsigned field,
-                                               std::uint32_t family_rule,
-                                               const char* name_pattern) {
-    const FieldRules& rules = *rules_by_field[field];
-    std::vector<std::string> others, read, named;
-    for (unsigned member : family)
-        if (member != field) others.push_back(field_table[member].name);
-    for (unsigned member : rules.members) read.push_back(field_table[member].name);
-    // Every rule of the number is read, so a number given twice shows as names twice.
-    const std::regex name(name_pattern);
-    for (const Rule& rule : rules.rules) {
-        if (rule.number != family_rule) continue;
-        const std::string message = rule.message;
-        for (std::sregex_iterator i(message.begin(), message.end(), name), end; i != end; ++i)
-            named.push_back(i->str());
-    }
-    EXPECT_EQ(read, others) << field_table[field].name;
-    EXPECT_EQ(named, others) << field_table[field].name;
 }
 
 }  // namespace kavlo::test

@@ -1,7 +1,6 @@
 // Helpers for unit tests that need a record and reference lists without a whole run.
 #pragma once
 #include <cstdint>
-#include <initializer_list>
 #include <span>
 #include <string>
 #include <utility>
@@ -51,61 +50,50 @@ private:
 };
 
 // Field values by index, over a record that passes every rule with the fixture kit.
-using Overrides = std::initializer_list<std::pair<unsigned, std::string>>;
-std::string csv_record(Overrides overrides = {});
-std::string fixed_record(Overrides overrides = {});
+using Overrides = std::vector<std::pair<unsigned, std::string>>;
+using Ignored = std::vector<std::uint32_t>;
+std::string csv_record(const Overrides& overrides = {});
+std::string fixed_record(const Overrides& overrides = {});
 // The fixture record in the layout; a tab-separated line is the comma-separated one
 // with tabs.
-std::string record_in(std::uint32_t format, Overrides overrides = {});
+std::string record_in(std::uint32_t format, const Overrides& overrides = {});
 
 // A field's rules over the record, with the kit's lists and ignore list.
 Outcome check_field(const Kit& kit, const Record& record, unsigned field_index);
 
 // The fixture record with the overrides, in the given layout, checked for one field
 // with the fixture lists and the given rules ignored.
-Outcome field_result(unsigned field_index, Overrides overrides,
-                     std::initializer_list<std::uint32_t> ignored = {},
+Outcome field_result(unsigned field_index, const Overrides& overrides, const Ignored& ignored = {},
                      std::uint32_t format = INPUT_COMMA);
-// The same, its rule number or 0.
-inline std::uint32_t field_outcome(unsigned field_index, Overrides overrides,
-                                   std::initializer_list<std::uint32_t> ignored = {},
-                                   std::uint32_t format = INPUT_COMMA) {
-    return field_result(field_index, overrides, ignored, format).rule;
-}
 
-// A row of a table of rule cases: the fixture record with the overrides, validated
-// for one field with the given rules ignored, and the rule expected (0 for none).
+// The collection's 15 warnings, each with its place in the rule summary (from 1);
+// every other rule is an error. Written here once, apart from the rule rows that the
+// program takes its severities from, so that the rows can be held to it.
+struct Warning {
+    std::uint32_t rule;
+    unsigned summary_place;
+};
+inline constexpr Warning COLLECTION_WARNINGS[] = {
+    {33497, 18},  {33499, 22},  {33500, 30},  {33286, 49},  {33502, 53},
+    {33285, 55},  {33503, 60},  {33614, 65},  {33520, 102}, {33558, 165},
+    {33621, 231}, {33622, 239}, {33623, 245}, {33624, 249}, {33625, 255},
+};
+// The severity the collection gives the rule; SEV_NONE for 0, no rule.
+Severity collection_severity(std::uint32_t rule);
+
+// A row of a table of rule cases: the fixture record with the overrides in the
+// layout, its field's rules asked with the given rules ignored, and the rule expected
+// (0 for none).
 struct RuleCase {
-    const char* what;
+    std::string what;
     Overrides values;
     unsigned field;
-    std::initializer_list<std::uint32_t> ignored;
+    Ignored ignored;
     std::uint32_t rule;
+    std::uint32_t format = INPUT_COMMA;
 };
 
-// A rule case with the severity expected of it.
-struct RuleCaseWithSeverity {
-    const char* what;
-    Overrides values;
-    unsigned field;
-    std::initializer_list<std::uint32_t> ignored;
-    std::uint32_t rule;
-    Severity severity;
-};
-
-// Expects each case's rule number and severity.
-void expect_rule_cases(std::span<const RuleCaseWithSeverity> cases);
-
-// Expects the fixture record to pass every field from `first` to `last`, with no
-// severity, in each of the layouts.
-void expect_fixture_record_passes(unsigned first, unsigned last,
-                                  std::initializer_list<std::uint32_t> formats);
-
-// Expects a family member's rule set to read the other members of `family` in
-// field order, and its family rule's message to name exactly those: the names are
-// the matches of `name_pattern` in the message.
-void expect_family_rule_reads_and_names_others(std::span<const unsigned> family, unsigned field,
-                                               std::uint32_t family_rule,
-                                               const char* name_pattern);
+// Expects each case's rule, with the collection's severity for it.
+void expect_rule_cases(std::span<const RuleCase> cases);
 
 }  // namespace kavlo::test

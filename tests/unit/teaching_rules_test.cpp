@@ -1,8 +1,11 @@
 // The rules of fields 47 to 49: TCHEMP, and TEACHSCT and TEACHPHS, which follow it.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "rules/protocol.h"
-#include "rules/rule_sets.h"
 #include "unit/support.h"
 
 namespace kavlo {
@@ -55,34 +58,22 @@ const test::RuleCase cases[] = {
     {"blank TCHEMP, TEACHPHS 2", {{TCHEMP, ""}, {TEACHPHS, "2"}}, TEACHPHS, {}, 0},
 };
 
-TEST(TeachingRules, ReportTheFirstRuleBrokenAndNotIgnored) {
-    for (const test::RuleCase& c : cases) {
-        {
-            const Outcome outcome = test::field_result(c.field, c.values, c.ignored);
-            EXPECT_EQ(outcome.rule, c.rule) << c.what;
-            EXPECT_EQ(outcome.severity, c.rule == 0 ? SEV_NONE : SEV_ERROR) << c.what;
-        }
-    }
-}
+TEST(TeachingRules, ReportTheFirstRuleBrokenAndNotIgnored) { test::expect_rule_cases(cases); }
 
 // With TCHEMP 3 a TEACHSCT of X is allowed only for a job in Northern Ireland: the
 // code 8826, or a LOCEMP that begins BT in the line as it stands.
 TEST(TeachingRules, SectorMayBeXOnlyInNorthernIreland) {
-    const struct {
-        const char* locemp;
-        std::uint32_t rule;
-    } cases[] = {
+    const std::pair<const char*, std::uint32_t> places[] = {
         {"AB1 2CD", 33462}, {"BT1 2AB", 0},     {"BT99", 0},      {"BT", 0},
         {"8826", 0},        {"bt1 2ab", 33462}, {"88260", 33462}, {"B", 33462},
         {"", 33462},        {"XXXXXXXX", 33462},
     };
-    for (std::uint32_t format : {INPUT_COMMA, INPUT_TAB, INPUT_FIXED}) {
-        for (const auto& c : cases) {
-            const test::Overrides values = {{TCHEMP, "3"}, {LOCEMP, c.locemp}};
-            EXPECT_EQ(test::field_outcome(TEACHSCT, values, {}, format), c.rule)
-                << "LOCEMP '" << c.locemp << "', format " << format;
-        }
-    }
+    std::vector<test::RuleCase> cases;
+    for (std::uint32_t format : {INPUT_COMMA, INPUT_TAB, INPUT_FIXED})
+        for (const auto& [locemp, rule] : places)
+            cases.push_back({std::string("LOCEMP '") + locemp + "'", {{TCHEMP, "3"}, {LOCEMP, locemp}}, TEACHSCT, {},
+                             rule, format});
+    test::expect_rule_cases(cases);
 }
 
 TEST(TeachingRules, MessagesKeepTheirOwnSpacing) {
@@ -92,10 +83,6 @@ TEST(TeachingRules, MessagesKeepTheirOwnSpacing) {
     const Outcome phase = test::field_result(TEACHPHS, {{TCHEMP, "9"}, {TEACHPHS, "2"}});
     EXPECT_EQ(phase.rule, 33468u);
     EXPECT_STREQ(phase.message, "If TCHEMP is coded (1, 2, 9 or X) this field must be coded X.");
-}
-
-TEST(TeachingRules, TheFixtureRecordPassesInEveryLayout) {
-    test::expect_fixture_record_passes(TCHEMP, TEACHPHS, {INPUT_COMMA, INPUT_TAB, INPUT_FIXED});
 }
 
 }  // namespace

@@ -54,6 +54,7 @@
 #include <vector>
 
 #include "common/settings.h"
+#include "input/field_table.h"
 
 namespace kavlo::doctor {
 

@@ -6,7 +6,7 @@
 #include "checks/value_checks.h"
 #include "common/line_reader.h"
 #include "input/line.h"
-#include "run/driver.h"
+#include "run/version.h"
 #include "tally.h"
 
 namespace kavlo::doctor {
