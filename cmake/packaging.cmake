@@ -8,7 +8,7 @@
 # Windows: one folder holding the three .exe files, the sample kit, the sample data and
 # those documents, so that a command prompt opened in it runs `kavlo-validate.exe sample.csv`.
 #
-# Packages (see README): a .deb and a .tar.gz from a Linux build, a .zip from the
+# Packages (see docs/development.md): a .deb and a .tar.gz from a Linux build, a .zip from the
 # Windows build.
 include(GNUInstallDirs)
 

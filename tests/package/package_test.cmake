@@ -5,10 +5,11 @@
 #
 #   cmake -DGENERATOR=DEB|TGZ|ZIP -DCPACK=<cpack> -DCPACK_CONFIG=<CPackConfig.cmake>
 #         -DSCRATCH=<dir> -DEXPECTED=<05046.err> [-DEMULATOR=<a|b|...>] [-DLINTIAN=<lintian>]
-#         [-DWEB_PAGE=<kavlo-validate.html>] -P package_test.cmake
+#         [-DWEB_PAGE=<kavlo-validate.html>] [-DREADME=<README.md>] -P package_test.cmake
 # With WEB_PAGE, the package must carry that page: in share/kavlo-validate/web/ of the
 # .deb and the tar archive, at the top of the zip's folder. The tar archive carries no
-# file of Debian's own (the changelog.Debian.gz of the .deb).
+# file of Debian's own (the changelog.Debian.gz of the .deb), and is unpacked and run
+# by the commands that README gives for it.
 string(REPLACE "|" ";" emulator "${EMULATOR}")
 
 function(run what)
@@ -44,8 +45,22 @@ if(GENERATOR STREQUAL "DEB")
   file(COPY ${kit_files} DESTINATION ${SCRATCH}/work)
   set(work ${SCRATCH}/work)
 elseif(GENERATOR STREQUAL "TGZ")
-  file(GLOB package ${SCRATCH}/packages/*.tar.gz)
-  run("tar xzf" ${CMAKE_COMMAND} -E chdir ${SCRATCH}/root ${CMAKE_COMMAND} -E tar xzf ${package})
+  # README's commands for the tar archive, run as they stand in the directory that
+  # holds it, /opt standing for a directory of the test's own.
+  file(READ ${README} readme)
+  string(REGEX MATCH "\n      tar xzf [^\n]*\n(      [^\n]*\n)*" block "${readme}")
+  if(NOT block)
+    message(FATAL_ERROR "no block of commands beginning with tar xzf in ${README}")
+  endif()
+  string(REPLACE "\n      " "\n" block "${block}")
+  string(REPLACE "/opt" "${SCRATCH}/root" block "${block}")
+  file(WRITE ${SCRATCH}/readme_tar.sh "${block}")
+  execute_process(COMMAND bash -e ${SCRATCH}/readme_tar.sh WORKING_DIRECTORY ${SCRATCH}/packages
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT status EQUAL 0 OR NOT EXISTS ${SCRATCH}/packages/run/05046.err)
+    message(FATAL_ERROR "README's commands for the tar archive ended with status ${status}, without "
+                        "05046.err in the directory they made:\n${block}\n${out}")
+  endif()
   file(GLOB folder ${SCRATCH}/root/*)
   file(GLOB_RECURSE debian_only ${folder}/*changelog.Debian*)
   if(debian_only)
