@@ -488,7 +488,8 @@ int check_kit(const fs::path& dir) {
     std::uint64_t size;
     if (postcodes.empty() && !tools::input_problem(dir / "postcode.csv", size))
         problems.add("postcode.csv", "holds no outward code, so no postcode of LOCEMP can pass");
-    check_list_codes(read_list_file(dir / "subjcode.csv", problems), "subjcode.csv", false, problems);
+    std::vector<ListLine> subjects = read_list_file(dir / "subjcode.csv", problems);
+    check_list_codes(subjects, "subjcode.csv", false, problems);
     check_short_texts(dir, problems);
     check_long_texts(dir, problems);
     if (problems.any()) {
@@ -497,8 +498,9 @@ int check_kit(const fs::path& dir) {
                      dir.string().c_str());
         return 1;
     }
-    std::printf("kavlo-kit: the kit in %s is complete (%zu valid entries, %zu outward postcodes, %u rules)\n",
-                dir.string().c_str(), entries.size(), postcodes.size(), RULE_COUNT);
+    std::printf("kavlo-kit: the kit in %s is complete (%zu valid entries, %zu outward postcodes, %zu subject codes, "
+                "%u rules)\n",
+                dir.string().c_str(), entries.size(), postcodes.size(), subjects.size(), RULE_COUNT);
     return 0;
 }
 
