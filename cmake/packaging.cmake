@@ -12,7 +12,10 @@
 # Windows build.
 include(GNUInstallDirs)
 
-set(KAVLO_PACKAGE_VERSION 2.27)
+# The program's own version (src/run/version.h) names the packages.
+file(STRINGS ${CMAKE_SOURCE_DIR}/src/run/version.h KAVLO_VERSION_LINE REGEX "PROGRAM_VERSION\\[\\] = \"")
+string(REGEX REPLACE ".*= \"([^\"]+)\".*" "\\1" KAVLO_PACKAGE_VERSION "${KAVLO_VERSION_LINE}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/run/version.h)
 set(KAVLO_PACKAGE_MAINTAINER "KAVLO Validation Kit <kit@kavlo.invalid>"
     CACHE STRING "Maintainer named in the .deb")
 

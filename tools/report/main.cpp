@@ -1,6 +1,7 @@
 // kavlo-report: one HTML page of what kavlo-validate found, from its error files.
 //
 //   kavlo-report [--kit DIR] [-o FILE] [--csv FILE] [--records-csv FILE] ERRORFILE...
+//   kavlo-report --help | --version
 //
 // Exit status 0 when the page was written; 1 when a file cannot be read, is not an
 // error file, or an output cannot be written or would be a file it reads; 2 for a bad
@@ -20,6 +21,7 @@
 #include "html_page.h"
 #include "kit_texts.h"
 #include "report_model.h"
+#include "run/version.h"
 #include "run_info.h"
 #include "text.h"
 #include "tool_files.h"
@@ -41,6 +43,16 @@ constexpr const char* USAGE =
     "  --csv FILE          also the per-rule table, for a spreadsheet\n"
     "  --records-csv FILE  also every breach, one row each, for a spreadsheet\n";
 
+// --help says this after the usage.
+constexpr const char* HELP_MORE =
+    "  --help              print this text\n"
+    "  --version           print the version of kavlo-report and of the rules it was made with\n"
+    "\n"
+    "Exit status: 0 the page was written; 1 a file cannot be read, is not an error file, or\n"
+    "an output cannot be written or would be a file it reads; 2 a bad command line; 3 out of\n"
+    "memory or a failure not foreseen.\n"
+    "More: man kavlo-report, and section 6 of the guide (guide.md, beside the README).\n";
+
 struct Options {
     std::optional<fs::path> kit;
     fs::path output = "report.html";
@@ -54,7 +66,12 @@ int usage_error(const std::string& message) {
     return 2;
 }
 
-// Returns 0 when the options were read; otherwise the exit status (-1: --help).
+// -1 when the text of --help or --version reached standard output; 1 when it could
+// not be written.
+int answered() { return std::fflush(stdout) == 0 && !std::ferror(stdout) ? -1 : 1; }
+
+// Returns 0 when the options were read; otherwise the exit status (-1: --help or
+// --version, answered).
 int read_options(int argc, char** argv, Options& options) {
     bool only_files = false;
     for (int i = 1; i < argc; ++i) {
@@ -75,7 +92,12 @@ int read_options(int argc, char** argv, Options& options) {
             else if (arg == "--") only_files = true;
             else if (arg == "--help") {
                 std::fputs(USAGE, stdout);
-                return -1;
+                std::fputs(HELP_MORE, stdout);
+                return answered();
+            } else if (arg == "--version") {
+                std::printf("kavlo-report %s\nValidation Rules Version %s\n", kavlo::PROGRAM_VERSION,
+                            kavlo::RULES_VERSION);
+                return answered();
             } else if (value("--kit", text)) options.kit = text;
             else if (value("--csv", text)) options.csv = text;
             else if (value("--records-csv", text)) options.records_csv = text;
