@@ -21,4 +21,8 @@ bool is_terminal(std::FILE* stream);
 // cannot be done (from is then left as it was).
 bool replace_file(const std::string& from, const std::string& to);
 
+// The path of the program's own file as the system knows it, links resolved; empty
+// when the system does not tell.
+std::string program_file();
+
 }  // namespace kavlo
