@@ -42,3 +42,14 @@ std::string program_file() {
 }
 }  // namespace kavlo
 #endif
+
+namespace kavlo {
+bool person_at_terminal(std::FILE* stream) {
+#if defined(__EMSCRIPTEN__)
+    (void)stream;
+    return false;
+#else
+    return is_terminal(stream);
+#endif
+}
+}  // namespace kavlo

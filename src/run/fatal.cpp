@@ -57,7 +57,7 @@ void flush_error_stream(Run& run) {
 // A person at a terminal is told one thing more: where the program looked and what
 // to do. Through a pipe or into a file the messages stay as they always were.
 void give_hint(Run& run, std::uint32_t number, const ErrorCause& cause) {
-    if (!run.console.err.is_terminal()) return;
+    if (!run.console.err.read_at_terminal()) return;
     const std::string hint = internal_error_hint(run, number, cause);
     if (!hint.empty()) run.console.err.printf("Hint: %s\n", hint.c_str());
 }
