@@ -1,6 +1,9 @@
 // First aid for exported files: each finding of the doctor, each mend of the repair
 // and each thing the repair must leave alone, over small files made here.
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -438,6 +441,12 @@ TEST_F(Repair, NeverWritesOverItsInputOrTheKit) {
     std::error_code ec;
     fs::create_hard_link(root / "in.csv", root / "linked.csv", ec);
     if (!ec) refused.push_back({"in.csv", "linked.csv"});
+#if !defined(_WIN32)
+    // Neither read (it would hold the command) nor replaced by a file.
+    ASSERT_EQ(mkfifo((root / "fifo").c_str(), 0600), 0);
+    refused.push_back({"in.csv", "fifo"});
+    refused.push_back({"fifo", "out.csv"});
+#endif
     ScratchDir::write(root / "out.csv", "what was there");
     for (const auto& args : refused) {
         SCOPED_TRACE(args.back());
@@ -454,9 +463,13 @@ TEST_F(Repair, NeverWritesOverItsInputOrTheKit) {
     // No temporary file is left behind.
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(root))
-        if (entry.path().filename() != "linked.csv") left.push_back(entry.path().filename().string());
+        if (entry.path().filename() != "linked.csv" && entry.path().filename() != "fifo")
+            left.push_back(entry.path().filename().string());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"in.csv", "kit", "out.csv"}));
+#if !defined(_WIN32)
+    EXPECT_TRUE(fs::is_fifo(root / "fifo"));
+#endif
 }
 
 TEST_F(Doctor, CommandStatusTellsWhetherAnythingWasFound) {

@@ -20,7 +20,7 @@
 //
 // Using it from another tool (the report, say), which links the CMake target
 // kavlo_doctor (it brings kavlo_core, whose field table, splitter and value checks it
-// reads):
+// reads, and kavlo_tool_files, through which it reads and writes files):
 //
 //   kavlo::doctor::KitLists kit;
 //   kit.load(kit_dir);                          // optional: without it only RECID,
