@@ -165,6 +165,7 @@ void ErrorFileSigns::structure_error(std::uint64_t line, std::string_view messag
             illegal_character(number, static_cast<unsigned>(position), byte);
     } else if (std::sscanf(text.c_str(), "Only %d full field(s) in Line %lu", &fields, &number) == 2 &&
                text.find("full field") != std::string::npos) {
+        t.layout = Layout::fixed;  // the program says so of fixed-length lines only
         t.fewer_columns.add(line, NO_FIELD, std::to_string(fields));
     } else if (std::sscanf(text.c_str(), "Only %d fields in Line %lu", &fields, &number) == 2) {
         if (fields == 1) t.structure_one_field.add(line);

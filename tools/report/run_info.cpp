@@ -72,9 +72,8 @@ void read_arguments(const ProfileFile& profile, RunInfo& info) {
 
 // The lines of the data file, counted as the program reads them: one per line end,
 // and a last line without one.
-std::optional<std::uint64_t> count_lines(const fs::path& path) {
+std::optional<std::uint64_t> count_lines(const fs::path& path, std::string& problem) {
     tools::InputFile file;
-    std::string problem;
     if (!file.open(path, problem)) return std::nullopt;
     std::vector<char> block(1 << 20);
     std::uint64_t lines = 0;
@@ -83,7 +82,10 @@ std::optional<std::uint64_t> count_lines(const fs::path& path) {
         lines += static_cast<std::uint64_t>(std::count(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n), '\n'));
         last = block[n - 1];
     }
-    if (file.failed()) return std::nullopt;
+    if (file.failed()) {
+        problem = "cannot be read to its end";
+        return std::nullopt;
+    }
     return lines + (last != '\n' ? 1 : 0);
 }
 
@@ -91,9 +93,20 @@ void look_at_data_file(RunInfo& info) {
     if (info.data_file.empty()) return;
     fs::path data = info.data_file;
     info.data_path = data.is_relative() ? info.path.parent_path() / data : data;
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(info.data_path, ec))) {
+        info.data_problem = data.is_relative() ? "is not beside " + shown_name(info.path.filename())
+                                               : std::string("is no longer where the run read it");
+        return;
+    }
     std::optional<std::time_t> changed = file_time(info.data_path);
-    if (!changed || (info.written && *changed > *info.written + SLACK_SECONDS)) return;
-    info.data_lines = count_lines(info.data_path);
+    if (changed && info.written && *changed > *info.written + SLACK_SECONDS) {
+        info.data_problem = "has changed since the run";
+        return;
+    }
+    std::string problem;
+    info.data_lines = count_lines(info.data_path, problem);
+    if (!info.data_lines) info.data_problem = problem.rfind("cannot", 0) == 0 ? problem : "cannot be read: " + problem;
 }
 
 }  // namespace

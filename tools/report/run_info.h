@@ -72,6 +72,9 @@ struct RunInfo {
     // since the run: its lines, to know how many the run left unchecked.
     std::optional<std::uint64_t> data_lines;
     std::filesystem::path data_path;  // where it was looked for, when named
+    // Why it was not read, when it was looked for and not read: "is not beside
+    // 05046.INF", "has changed since the run", "cannot be read: is a directory".
+    std::string data_problem;
 
     bool read() const { return standing != InfoStanding::Absent && standing != InfoStanding::Unreadable; }
 };
