@@ -533,7 +533,9 @@ bool has_first_aid(const Run& run) { return !run.first_aid.findings().empty(); }
 std::string first_aid_source(const FirstAid& aid) {
     if (aid.from_data_file)
         return "Found in the data file, " + aid.data_name + ", by the checks of kavlo-kit doctor.";
-    std::string text = "Read from the error file alone: the data file was not read, since " + aid.not_read + ".";
+    std::string text = "Read from the error file alone" +
+                       (aid.not_read.empty() ? std::string(".")
+                                             : ": the data file was not read, since " + aid.not_read + ".");
     if (!aid.command.empty()) text += " To learn more, run " + aid.command + " where the data file is.";
     return text;
 }
@@ -545,7 +547,8 @@ std::string first_aid_fact(const FirstAid& aid) {
         return found == 0 ? "by the checks of kavlo-kit doctor: nothing found in " + aid.data_name
                           : "by the checks of kavlo-kit doctor: " + counted(found, "problem", "problems") +
                                 " found in " + aid.data_name;
-    return "not read, since " + aid.not_read + "; the error file shows " +
+    return (aid.not_read.empty() ? std::string("not read") : "not read, since " + aid.not_read) +
+           "; the error file shows " +
            (found == 0 ? std::string("no sign of a fault in it") : counted(found, "sign of a fault", "signs of faults"));
 }
 
