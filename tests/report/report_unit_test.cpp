@@ -639,6 +639,9 @@ TEST(Page, BoundedWhateverTheFileHolds) {
     EXPECT_NE(page.find("and 1,500 more, not listed here"), std::string::npos);
     EXPECT_NE(page.find("00000500 K"), std::string::npos);
     EXPECT_EQ(page.find("00000501 K"), std::string::npos);
+    // What probably went wrong: the first few places, the rest counted.
+    EXPECT_NE(page.find("500,000 characters are not ASCII (UTF-8 text), on 500,000 lines"), std::string::npos);
+    EXPECT_NE(page.find("<li>and 499,995 more</li>"), std::string::npos);
 }
 
 // ---- The run's information file.
