@@ -458,7 +458,7 @@ TEST(Gathering, SignsOfTheDataFileInTheErrorFile) {
         }
         intake.structure_error({20, 4, "Only 9 full field(s) in Line 00000004", "data.txt"});
     }
-    diagnose_data_file(report.run(run).info, &lists, report.run(run).first_aid);
+    complete_run(report.run(run).info, {}, {}, &lists, report.run(run).first_aid);
     report.finish();
     const FirstAid& aid = report.runs()[0].first_aid;
     ASSERT_EQ(aid.from_error_file.size(), 2u);

@@ -69,6 +69,29 @@ std::optional<Diagnosis> diagnose_file(const std::filesystem::path& path, const 
     return diagnosis_of(*tally);
 }
 
+PieceDiagnosis::PieceDiagnosis(const Options& options)
+    : tally_(std::make_unique<Tally>()), scan_(std::make_unique<FileScan>(options, *tally_)) {}
+
+PieceDiagnosis::~PieceDiagnosis() = default;
+
+// The encoding is told by the first piece, so the first DETECT_BYTES are gathered
+// into one, as a file's first read gives them.
+void PieceDiagnosis::bytes(std::string_view piece) {
+    if (started_) return scan_->bytes(piece);
+    head_.append(piece);
+    if (head_.size() < DETECT_BYTES) return;
+    started_ = true;
+    scan_->bytes(head_);
+    head_ = std::string();
+}
+
+Diagnosis PieceDiagnosis::finish() {
+    if (!started_) scan_->bytes(head_);  // a short file, or an empty one as one empty piece
+    started_ = true;
+    scan_->finish();
+    return diagnosis_of(*tally_);
+}
+
 std::vector<Remedy> remedies_of(const std::vector<Finding>& findings) {
     std::vector<Remedy> out;
     for (const Finding& f : findings)

@@ -75,8 +75,13 @@ std::string why_not_read(const RunInfo& info, const std::string& data_name) {
 
 }  // namespace
 
-void diagnose_data_file(const RunInfo& info, const doctor::KitLists* kit, FirstAid& first_aid) {
+void complete_run(RunInfo& info, const std::vector<fs::path>& error_files,
+                  const std::vector<std::string>& block_data_files, const doctor::KitLists* kit,
+                  FirstAid& first_aid) {
+    // The layout is the switches', which the information file gave before.
     const doctor::Options options = doctor_options(info, kit);
+    doctor::PieceDiagnosis diagnosis(options);
+    complete_run_info(info, error_files, block_data_files, [&](std::string_view piece) { diagnosis.bytes(piece); });
     first_aid.data_name = info.data_file.empty() ? std::string() : base_name(info.data_file);
     first_aid.from_data_file.reset();
     first_aid.not_read.clear();
@@ -86,14 +91,12 @@ void diagnose_data_file(const RunInfo& info, const doctor::KitLists* kit, FirstA
                             (options.layout == doctor::Layout::fixed ? " -tf"
                              : options.layout == doctor::Layout::tab ? " -tt"
                                                                       : "");
-    // data_lines is counted only when the data file is of the run and at hand.
-    if (info.standing == InfoStanding::SameRun && info.data_lines) {
-        if (std::optional<doctor::Diagnosis> d = doctor::diagnose_file(info.data_path, options)) {
-            first_aid.from_data_file = problems_of(std::move(d->findings));
-            return;
-        }
-    }
-    first_aid.not_read = why_not_read(info, first_aid.data_name);
+    // The lines are counted, and the diagnosis made, only of the run's own data file
+    // at hand, read to its end.
+    if (info.standing == InfoStanding::SameRun && info.data_lines)
+        first_aid.from_data_file = problems_of(diagnosis.finish().findings);
+    else
+        first_aid.not_read = why_not_read(info, first_aid.data_name);
 }
 
 }  // namespace kavlo::report

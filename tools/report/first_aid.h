@@ -51,8 +51,10 @@ std::optional<std::filesystem::path> load_kit_lists(const std::optional<std::fil
                                                     const std::vector<std::filesystem::path>& error_files,
                                                     doctor::KitLists& lists);
 
-// Once the run's information file is completed (complete_run_info): the data file's
-// diagnosis into first_aid, or why it was not read.
-void diagnose_data_file(const RunInfo& info, const doctor::KitLists* kit, FirstAid& first_aid);
+// Once the run's error files are read: complete_run_info, the data file's diagnosis
+// made in the same reading of it, into first_aid (or why it was not read).
+void complete_run(RunInfo& info, const std::vector<std::filesystem::path>& error_files,
+                  const std::vector<std::string>& block_data_files, const doctor::KitLists* kit,
+                  FirstAid& first_aid);
 
 }  // namespace kavlo::report

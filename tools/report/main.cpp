@@ -248,9 +248,8 @@ int report_main(int argc, char** argv) {
         for (const fs::path& path : runs[i])
             if (!read_into(report, run, path, records ? &*records : nullptr)) return 1;
         RunInfo& info = report.run(run).info;
-        complete_run_info(info, runs[i], report.run(run).block_data_files);
+        complete_run(info, runs[i], report.run(run).block_data_files, &kit_lists, report.run(run).first_aid);
         if (info.data_lines) roles.input(info.data_path, "the run's data file");
-        diagnose_data_file(info, &kit_lists, report.run(run).first_aid);
     }
     report.finish();
     if (!free_to_write(roles)) return 1;  // the data files are known now

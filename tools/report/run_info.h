@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -89,11 +90,13 @@ RunInfo read_run_info(const std::filesystem::path& path);
 // Once the error files are read: settles the standing from the times of the files
 // (the error files of a run are written between its start and the information
 // file's last write) and from the data file names that data structure error blocks
-// give, and counts the lines of the data file when it is at hand. A run that a data
+// give, and counts the lines of the data file when it is at hand, handing each piece
+// it reads of it to `also_read` as well (so that it is read once). A run that a data
 // structure error ended records no arguments; its data file is then the one the
 // block names.
 void complete_run_info(RunInfo& info, const std::vector<std::filesystem::path>& error_files,
-                       const std::vector<std::string>& block_data_files);
+                       const std::vector<std::string>& block_data_files,
+                       const std::function<void(std::string_view)>& also_read = {});
 
 // How a run ended before the end of its data file, if it did.
 struct EarlyEnd {
