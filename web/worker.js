@@ -202,20 +202,33 @@ async function validate(message) {
           files: outputsOf(FS, "/run", inputs)};
 }
 
-// kavlo-report over the run's error file, with the kit's rule texts beside it, as
-// `kavlo-report 05046.err --csv rules.csv` would be run in the program's directory.
-async function report(errorFile, kit) {
+// kavlo-report over the run's error file, as `kavlo-report 05046.err --csv rules.csv`
+// would be run in the program's directory: beside it the kit's rule texts and valid
+// codes, the run's information file (written after the error file, as the run wrote
+// them) and the data file, read in place as the program read it, so that the report
+// can say what probably went wrong with it.
+async function report(errorFile, info, data, kit) {
   const terminal = new Terminal();
   const module = await instantiate(createReporter, compiledReporter, "kavlo-report", terminal);
   const FS = module.FS;
   FS.mkdir("/run");
   const inputs = new Set([errorFile.name]);
-  for (const name of ["05046.bin", "05046rl.csv"]) {
+  for (const name of ["05046.bin", "05046rl.csv", "05046va.csv"]) {
     if (!kit[name]) continue;
     FS.writeFile("/run/" + name, kit[name]);
     inputs.add(name);
   }
   FS.writeFile("/run/" + errorFile.name, errorFile.bytes, {canOwn: true});
+  if (info) {
+    FS.writeFile("/run/" + info.name, info.bytes);
+    inputs.add(info.name);
+  }
+  FS.mkdir("/data");
+  FS.mount(FS.filesystems.WORKERFS, {files: [data]}, "/data");
+  const dataNode = FS.lookupPath("/data/" + data.name).node;
+  dataNode.stream_ops = Object.assign({}, dataNode.stream_ops, {read: blockReader(FS, data, () => {})});
+  FS.symlink("/data/" + data.name, "/run/" + data.name);
+  inputs.add(data.name);
   FS.chdir("/run");
   const status = module.callMain([errorFile.name, "--csv", "rules.csv"]);
   return {status: status, console: terminal.text(), files: outputsOf(FS, "/run", inputs)};
@@ -224,7 +237,8 @@ async function report(errorFile, kit) {
 async function run(message) {
   const validation = await validate(message);
   const errorFile = validation.files.find((file) => /\.err$/i.test(file.name) && file.bytes.length > 0);
-  const made = errorFile ? await report(errorFile, message.kit) : null;
+  const info = validation.files.find((file) => /\.INF$/i.test(file.name));
+  const made = errorFile ? await report(errorFile, info, message.data, message.kit) : null;
   const transfer = validation.files.concat(made ? made.files : []).map((file) => file.bytes.buffer);
   return {type: "done", validation: validation, report: made, transfer: transfer};
 }
