@@ -1,5 +1,6 @@
 // The diagnosis of a file (read once, a megabyte at a time), the signs of an error
 // file, and the remedies' steps.
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -22,6 +23,17 @@ std::string read_as(const Tally& t) {
 }
 
 }  // namespace
+
+std::optional<Layout> layout_switch(std::string_view arg) {
+    if (arg.size() != 3 || arg[0] != '-' || std::tolower(static_cast<unsigned char>(arg[1])) != 't')
+        return std::nullopt;
+    switch (std::tolower(static_cast<unsigned char>(arg[2]))) {
+    case 'c': return Layout::comma;
+    case 'f': return Layout::fixed;
+    case 't': return Layout::tab;
+    default: return std::nullopt;
+    }
+}
 
 unsigned Diagnosis::problems() const {
     unsigned n = 0;

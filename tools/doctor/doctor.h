@@ -61,6 +61,9 @@ namespace kavlo::doctor {
 
 // How the program is told to read the file: -tc (the default), -tt, -tf.
 enum class Layout { comma, tab, fixed };
+// The layout a switch chooses, in either case as the program takes it; nullopt for
+// any other argument.
+std::optional<Layout> layout_switch(std::string_view arg);
 
 // The valid-entry lists of a kit's 05046va.csv, read line by line as the program reads
 // them (the same splitter, the same field names).

@@ -1,7 +1,5 @@
 #include "first_aid.h"
 
-#include <cctype>
-
 #include "input/field_table.h"
 #include "tool_files.h"
 
@@ -12,16 +10,9 @@ namespace kavlo::report {
 doctor::Options doctor_options(const RunInfo& info, const doctor::KitLists* kit) {
     doctor::Options options;
     options.kit = kit != nullptr && kit->loaded() ? kit : nullptr;
-    // The program takes the last of -tc, -tf and -tt, in either case.
-    for (const std::string& s : info.switches) {
-        if (s.size() != 3 || s[0] != '-' || std::tolower(static_cast<unsigned char>(s[1])) != 't') continue;
-        switch (std::tolower(static_cast<unsigned char>(s[2]))) {
-            case 'c': options.layout = doctor::Layout::comma; break;
-            case 'f': options.layout = doctor::Layout::fixed; break;
-            case 't': options.layout = doctor::Layout::tab; break;
-            default: break;
-        }
-    }
+    // The program takes the last of -tc, -tf and -tt.
+    for (const std::string& s : info.switches)
+        if (std::optional<doctor::Layout> layout = doctor::layout_switch(s)) options.layout = *layout;
     return options;
 }
 
