@@ -1,6 +1,5 @@
 #include "command_line.h"
 
-#include <cctype>
 #include <cstdio>
 
 namespace kavlo::doctor {
