@@ -314,6 +314,7 @@ function keepFilesInChunks(FS) {
   streamOps.read = (stream, buffer, offset, length, position) =>
     copyOut(stream.node, new Uint8Array(buffer.buffer, buffer.byteOffset + offset, length), position);
   streamOps.write = (stream, buffer, offset, length, position) => {
+    if (length === 0) return 0;
     stream.node.timestamp = Date.now();
     copyIn(stream.node, new Uint8Array(buffer.buffer, buffer.byteOffset + offset, length), position);
     return length;
