@@ -19,8 +19,11 @@
 "use strict";
 
 // Chromium reads a File at a few hundred MB a second, the faster the larger the read
-// (a 1 MiB read is half as fast as one of 16 MiB); read ahead, the size matters little.
-const BLOCK_SIZE = 4 << 20;
+// (a 1 MiB read is half as fast as one of 16 MiB): a block read when the program
+// reaches it is large. Read ahead, the size matters little, and smaller blocks hold
+// less memory.
+const BLOCK_SIZE = 16 << 20;
+const BLOCK_SIZE_AHEAD = 4 << 20;
 // How many blocks the reader keeps in hand past the one the program reads.
 const BLOCKS_AHEAD = 3;
 // A file the program writes is kept in chunks of this size, so that it grows without
@@ -181,7 +184,7 @@ function readerWorker() {
   };
 }
 
-// Reads of the data file, served from one block of BLOCK_SIZE bytes at a time; the
+// Reads of the data file, served from one block of `size` bytes at a time; the
 // program reads it from start to end, and a block is dropped once it has gone past
 // it. The first block is read there and then, while the reader worker, when there is
 // one and the file has more, starts; it reads the rest (`pending` then gives the
@@ -195,14 +198,15 @@ class DataBlocks {
     this.node = node;  // the file's node, whose reads these are
     this.file = file;
     this.reached = reached;
-    this.count = Math.ceil(file.size / BLOCK_SIZE);
+    this.size = BLOCK_SIZE;
+    this.count = Math.ceil(file.size / this.size);
     this.index = -1;         // the block being read, in `block`
     this.block = null;
     this.arrived = new Map();  // index -> bytes (null when the reader could not read it)
     this.waiting = new Map();  // index -> the resolve of its arrival
     this.asked = 0;            // the reader has been asked for blocks [0, asked)
     this.reader = null;
-    if (withReader && this.count > 1) this.startReader();
+    if (withReader && file.size > BLOCK_SIZE_AHEAD) this.startReader();
   }
   startReader() {
     const url = URL.createObjectURL(new Blob(["(" + readerWorker.toString() + ")();"], {type: "text/javascript"}));
@@ -213,12 +217,14 @@ class DataBlocks {
     } finally {
       URL.revokeObjectURL(url);
     }
+    this.size = BLOCK_SIZE_AHEAD;
+    this.count = Math.ceil(this.file.size / this.size);
     this.reader.onmessage = (event) => this.receive(event.data);
     this.reader.onerror = (event) => {
       event.preventDefault();
       this.stopReader();
     };
-    this.reader.postMessage({file: this.file, blockSize: BLOCK_SIZE, from: 1, upTo: 0});
+    this.reader.postMessage({file: this.file, blockSize: this.size, from: 1, upTo: 0});
     this.askAhead(0);
   }
   // Without the reader, a read that waits for it goes on at once and reads its block.
@@ -250,7 +256,7 @@ class DataBlocks {
   }
   // The promise of the block that holds `position`, when the reader is reading it.
   pending(position) {
-    const index = Math.floor(position / BLOCK_SIZE);
+    const index = Math.floor(position / this.size);
     if (!this.reader || index === 0 || index <= this.index || index >= this.count || this.arrived.has(index)) return null;
     if (index >= this.asked) this.askAhead(index - 1);
     return new Promise((resolve) => this.waiting.set(index, resolve));
@@ -258,9 +264,9 @@ class DataBlocks {
   // The stream operation: at most the rest of the block that holds `position`.
   read(buffer, offset, length, position) {
     if (position >= this.file.size || length === 0) return 0;
-    const index = Math.floor(position / BLOCK_SIZE);
+    const index = Math.floor(position / this.size);
     if (index !== this.index) this.enter(index);
-    const from = position - index * BLOCK_SIZE;
+    const from = position - index * this.size;
     const count = Math.min(length, this.block.length - from);
     new Uint8Array(buffer.buffer, buffer.byteOffset + offset, count).set(this.block.subarray(from, from + count));
     this.reached(position + count);
@@ -281,9 +287,9 @@ class DataBlocks {
     this.askAhead(index);
   }
   readNow(index) {
-    const start = index * BLOCK_SIZE;
+    const start = index * this.size;
     try {
-      return new Uint8Array(new FileReaderSync().readAsArrayBuffer(this.file.slice(start, Math.min(this.file.size, start + BLOCK_SIZE))));
+      return new Uint8Array(new FileReaderSync().readAsArrayBuffer(this.file.slice(start, Math.min(this.file.size, start + this.size))));
     } catch (failure) {
       throw new this.FS.ErrnoError(EIO);
     }

@@ -7,10 +7,10 @@
 // right, nothing may be logged on the console, and no request may be made but for
 // data: and blob: URLs. Screenshots are left in the output directory.
 //
-// A file of 50,000 records, larger than the blocks the page reads and with an error
-// file of several of the chunks it writes, is checked against the command-line web
-// build's run of it, once as the page runs it and once as a browser that cannot
-// suspend WebAssembly would (no reading ahead).
+// Files of 50,000 and 80,000 records, larger than the blocks the page reads and with
+// error files of several of the chunks it writes, are checked against the command-line
+// web build's runs of them, the first as the page runs it and the second as a browser
+// that cannot suspend WebAssembly would (no reading ahead, larger blocks).
 //
 //   node browser_test.js <page> <cases dir> <examples dir> <sample kit dir> <output dir> <kavlo-validate.js>
 //
@@ -234,7 +234,7 @@ async function badInput(p) {
   await p.page.select("#opt-fields-mode", "all");
 
   // A larger file: the progress is shown, and a run can be cancelled and another run.
-  const big = bigFile();
+  const big = bigFile(50000);
   await p.choose("#data-file", big);
   await waitFor("the line count", async () => (await p.text("data-summary")).includes("50,000 lines"));
   await p.page.evaluate(() => {
@@ -256,11 +256,12 @@ async function badInput(p) {
   await checkBigRun(p, big, "true");
 }
 
-// 50,000 records, the sample's over and over: about 11 MB, and an error file of 2 MB.
-function bigFile() {
-  const big = path.join(outDir, "big.csv");
+// The sample's records over and over: 50,000 make about 11 MB and an error file of
+// 2.5 MB.
+function bigFile(count) {
+  const big = path.join(outDir, "big-" + count + ".csv");
   const records = fs.readFileSync(path.join(examplesDir, "sample.csv"), "latin1").split("\n").filter((line) => line);
-  fs.writeFileSync(big, Array.from({length: 50000}, (_, i) => records[i % records.length] + "\n").join(""), "latin1");
+  fs.writeFileSync(big, Array.from({length: count}, (_, i) => records[i % records.length] + "\n").join(""), "latin1");
   return big;
 }
 
@@ -297,11 +298,11 @@ async function withoutSuspending(browser) {
     source.textContent = "delete WebAssembly.Suspending;\n" + source.textContent;
   });
   const p = new PageCheck(browser, page, path.join(outDir, "downloads"));
-  const big = bigFile();
+  const big = bigFile(80000);
   await p.choose("#data-file", big);
-  await waitFor("the line count", async () => (await p.text("data-summary")).includes("50,000 lines"));
+  await waitFor("the line count", async () => (await p.text("data-summary")).includes("80,000 lines"));
   await p.setChecked("opt-e0", true);
-  check(/^Not ready to submit: [\d,]+ errors in [\d,]+ of 50,000 records$/.test(await p.run()), "the run without suspending");
+  check(/^Not ready to submit: [\d,]+ errors in [\d,]+ of 80,000 records$/.test(await p.run()), "the run without suspending");
   await checkBigRun(p, big, "false");
   await page.close();
 }
