@@ -36,7 +36,11 @@ set(CMAKE_CXX_FLAGS_RELEASE_INIT "-O3 -DNDEBUG -flto")
 # fetch would try first and fail, saying so on standard error.
 set(CMAKE_EXE_LINKER_FLAGS_INIT
     "-fwasm-exceptions ${KAVLO_WASM_FEATURES} -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sWASM_ASYNC_COMPILATION=0")
-set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-flto")
+# The link's optimiser inlines more than by default (-inline-threshold=600, against
+# 225): a run of the benchmark's file then takes 12% fewer instructions under node and
+# about 10% less time in Chromium, where 300 gains nothing and 1000 less than 600.
+# A tuning of today's code: re-measure when the rules' code changes much.
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-flto -Wl,--lto-O3 -Wl,-mllvm,-inline-threshold=600")
 
 # emcc's JavaScript optimiser needs the acorn module; Debian installs it where node
 # does not look by default.
