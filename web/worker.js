@@ -204,7 +204,7 @@ class DataBlocks {
     this.block = null;
     this.arrived = new Map();  // index -> bytes (null when the reader could not read it)
     this.waiting = new Map();  // index -> the resolve of its arrival
-    this.asked = 0;            // the reader has been asked for blocks [0, asked)
+    this.asked = 1;            // the reader has been asked for blocks [1, asked)
     this.reader = null;
     if (withReader && file.size > BLOCK_SIZE_AHEAD) this.startReader();
   }
