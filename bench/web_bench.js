@@ -5,9 +5,11 @@
 // measures it), total is from the press of Run to the verdict (the report included),
 // peak is the largest growth of the resident memory of all of Chromium's processes
 // over what they held before the run, sampled every 50 ms, and pss, with "pss", the
-// same of their proportional set sizes (a page shared by n processes counted 1/n in
-// each, so that what the processes share is counted once; "-" without it: reading
-// them stalls the processes, so it is for runs that measure memory, not time);
+// same of the memory they allocated (anonymous and shared memory, as proportional set
+// sizes: a page shared by n processes counts 1/n in each, so that it is counted once;
+// the pages of files, the browser's code, are left out, since other programs that map
+// the same files change their share; "-" without it: reading them stalls the
+// processes, so it is for runs that measure memory, not time);
 // ahead says whether the page read the data file ahead of the program. The first run
 // is a fresh page's (its worker and the modules' code are made then), which costs most.
 //
@@ -52,7 +54,7 @@ function memoryKiB(root) {
       if (withPss) {
         const rollup = fs.readFileSync("/proc/" + pid + "/smaps_rollup", "utf8");
         total.rss += Number(/^Rss:\s+(\d+)/m.exec(rollup)[1]);
-        total.pss += Number(/^Pss:\s+(\d+)/m.exec(rollup)[1]);
+        total.pss += Number(/^Pss_Anon:\s+(\d+)/m.exec(rollup)[1]) + Number(/^Pss_Shmem:\s+(\d+)/m.exec(rollup)[1]);
       } else {
         total.rss += Number(/VmRSS:\s+(\d+)/.exec(fs.readFileSync("/proc/" + pid + "/status", "utf8"))[1]);
       }
