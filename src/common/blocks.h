@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/characters.h"
 #include "common/words.h"
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
@@ -22,6 +23,15 @@
 
 namespace kavlo::blocks {
 
+// Each reading marks white space by its range, the space and 0x09 to 0x0D, which must
+// be the table's.
+constexpr bool white_space_is_a_range() {
+    for (unsigned c = 0; c < 256; ++c)
+        if (WHITE_SPACE[c] != (c == ' ' || (c >= 0x09 && c <= 0x0D))) return false;
+    return true;
+}
+static_assert(white_space_is_a_range());
+
 // Eight bytes in a word; a byte's mark is its high bit.
 struct WordBlocks {
     static constexpr std::size_t SIZE = 8;
@@ -31,8 +41,8 @@ struct WordBlocks {
 
     static Block load(const char* bytes) { return words::load(bytes); }
     static std::uint64_t marks(Block b, char c) { return words::bytes_equal(b, c); }
-    // The marks of white space: the space, and TAB, LF, VT, FF and CR (0x09 to 0x0D),
-    // the bytes whose low seven bits reach 9 but not 14 and whose high bit is clear.
+    // The marks of white space (WHITE_SPACE): the space, and the bytes whose low seven
+    // bits reach 9 but not 14 and whose high bit is clear.
     static std::uint64_t white_space(Block w) {
         using words::HIGH_BITS, words::ONES;
         const std::uint64_t from_tab = (w | HIGH_BITS) - 0x09 * ONES, past_cr = (w | HIGH_BITS) - 0x0E * ONES;

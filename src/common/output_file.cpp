@@ -30,12 +30,14 @@ bool OutputFile::open(const std::string& name, std::string shown_as) {
     return true;
 }
 
-void OutputFile::attach_console(std::FILE* stream, std::string name) {
+void OutputFile::attach_console(ConsoleStream& console) {
     abandon();
     if (!buffer_) buffer_.reset(new char[BUFFER_SIZE]);
-    name_ = std::move(name);
+    name_ = console.name();
     shown_as_.clear();
-    stream_ = stream;
+    stream_ = console.stream_;
+    console_ = &console;
+    console.attach(this);
     owned_ = crlf_ = false;
     lost_ = unreported_ = false;
 }
@@ -56,11 +58,15 @@ void OutputFile::report_loss() {
 // Nothing is written after a loss: a file with a gap in it would look whole.
 bool OutputFile::write_block(const char* bytes, std::size_t n) {
     if (lost_) return false;
-    if (!step_allowed() || std::fwrite(bytes, 1, n, stream_) != n) {
+    if (!step_allowed() || !write_out(bytes, n)) {
         lose();
         return false;
     }
     return true;
+}
+
+bool OutputFile::write_out(const char* bytes, std::size_t n) {
+    return console_ != nullptr ? console_->write(bytes, n) : std::fwrite(bytes, 1, n, stream_) == n;
 }
 
 void OutputFile::drain() {
@@ -69,10 +75,14 @@ void OutputFile::drain() {
     used_ = 0;
 }
 
+bool OutputFile::flush_stream() {
+    return console_ != nullptr ? console_->flush_stream() : std::fflush(stream_) == 0;
+}
+
 void OutputFile::flush() {
     if (stream_ == nullptr) return;
     drain();
-    if (!lost_ && (!step_allowed() || std::fflush(stream_) != 0)) lose();
+    if (!lost_ && (!step_allowed() || !flush_stream())) lose();
     report_loss();
 }
 
@@ -83,10 +93,12 @@ void OutputFile::finish_close() {
         // The stream is closed whatever the outcome.
         bool allowed = lost_ || step_allowed();
         if (std::fclose(stream_) != 0 || !allowed) lose();
-    } else if (!lost_ && (!step_allowed() || std::fflush(stream_) != 0)) {
+    } else if (!lost_ && (!step_allowed() || !flush_stream())) {
         lose();
     }
+    if (console_ != nullptr) console_->attach(nullptr);
     stream_ = nullptr;
+    console_ = nullptr;
     owned_ = crlf_ = false;
 }
 

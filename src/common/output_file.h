@@ -1,8 +1,8 @@
 // Output files, filled through a buffer of their own and written in large blocks.
 // Files the program writes end every line with CR LF whatever the platform: they are
 // opened in binary mode and each "\n" written becomes "\r\n" here, as a text-mode
-// stream would do on the collection's home platform. A console stream (standard
-// error in automated mode) keeps its plain "\n".
+// stream would do on the collection's home platform. Lines written to a console
+// stream (standard error in automated mode) keep their plain "\n".
 //
 // Lines are built either with printf (rare lines) or piece by piece in place with a
 // LineBuilder, whose pieces write exactly what the printf conversions named beside
@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/console.h"
 #include "common/platform.h"
 
 namespace kavlo {
@@ -36,9 +37,10 @@ public:
     // file as shown_as (by default its name).
     bool open(const std::string& name) { return open(name, name); }
     bool open(const std::string& name, std::string shown_as);
-    // Writes to a console stream (stdout or stderr) without changing its line ends;
-    // `name` is what the fault-injection hook is told. A loss names no file.
-    void attach_console(std::FILE* stream, std::string name);
+    // Writes to a console stream without changing its line ends, which hands what is
+    // buffered here over before each message of its own; the hook is told the
+    // stream's name. A loss names no file. Detached when closed.
+    void attach_console(ConsoleStream& console);
     // Writes what is buffered and closes the file (a console stream stays open);
     // throws OutputLost when anything written to it was lost.
     void close();
@@ -71,6 +73,7 @@ public:
 
 private:
     friend class LineBuilder;
+    friend class ConsoleStream;
     // Room in the buffer for at least `room` bytes, written from the returned place
     // on; keep() takes what was written up to `end`. A closed file gets scratch room
     // whose bytes are dropped. keep() never throws: a LineBuilder calls it from its
@@ -102,12 +105,21 @@ private:
     void put_translated(std::string_view text);
     void drain();
     bool write_block(const char* bytes, std::size_t n);
+    bool write_out(const char* bytes, std::size_t n);
     bool step_allowed() const;
     void lose();
     void report_loss();
     void finish_close();
+    bool flush_stream();
+    // What is buffered handed to the console before a message of its own; throws
+    // OutputLost as flush().
+    void hand_over() {
+        drain();
+        report_loss();
+    }
 
     std::FILE* stream_ = nullptr;
+    ConsoleStream* console_ = nullptr;  // when attached to one
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
     bool owned_ = false;

@@ -11,7 +11,7 @@
 #endif
 #include <windows.h>
 namespace kavlo {
-bool stdout_is_terminal() { return _isatty(_fileno(stdout)) != 0; }
+bool is_terminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
 // rename() refuses an existing target on Windows; this form replaces it.
 bool replace_file(const std::string& from, const std::string& to) {
     return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
@@ -22,7 +22,7 @@ bool replace_file(const std::string& from, const std::string& to) {
 
 #include <cstdio>
 namespace kavlo {
-bool stdout_is_terminal() { return isatty(STDOUT_FILENO) != 0; }
+bool is_terminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
 // rename() replaces an existing target in one step here.
 bool replace_file(const std::string& from, const std::string& to) {
     return std::rename(from.c_str(), to.c_str()) == 0;

@@ -1,6 +1,7 @@
 // The few things the standard library does not offer, kept in one place so that a
 // port touches only this header and platform.cpp.
 #pragma once
+#include <cstdio>
 #include <string>
 
 #if defined(__GNUC__) || defined(__clang__)
@@ -11,8 +12,9 @@
 
 namespace kavlo {
 
-// True when standard output is a terminal, so progress marks must appear at once.
-bool stdout_is_terminal();
+// True when the stream (stdout or stderr) is a terminal, which shows what is written
+// only once it is flushed.
+bool is_terminal(std::FILE* stream);
 
 // Puts the file `from` in the place of `to` in one step, replacing `to` when it
 // exists: a reader sees the old file or the new one, never a mixture. False when it

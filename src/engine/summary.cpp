@@ -1,3 +1,4 @@
+// Built for size: this unit runs once a run.
 #include "engine/summary.h"
 
 #include "input/field_table.h"

@@ -1,3 +1,29 @@
+// Line preparation. A line less its line end takes one of three roads to its Record:
+//
+//   comma-separated, not empty, every character legal (0x20 to 0x7F): prepare_csv.
+//     One pass a block at a time notes where each column starts and folds the check,
+//     the checksum and whether the line holds a quote. Then the columns are
+//       with no quote:                      the text between the commas;
+//       with quotes only at column edges,   each column less its quotes
+//       paired (a quoted file's lines):     (take_edge_quotes);
+//       with a quote that covers a comma    as noted up to the first quote's column,
+//       or stands inside a column:          the quoted split from there (split_quoted,
+//                                           a character at a time).
+//     A misplaced closing quote sends the line down the third road.
+//   fixed-length, a record long or longer, every character legal: prepare_fixed.
+//     One pass a block at a time folds the check and the checksum and notes a bit a
+//     byte of white space, from which each field is trimmed at its constant place.
+//   every other line (an illegal character, a misplaced quote, a short fixed-length
+//   line, tab-separated input, an empty line): the slow road. check_characters
+//     reports each illegal character and folds the checksum a character at a time,
+//     then the layout's splitter (split_csv, split_fixed, split_tabs) splits it;
+//     split_csv notes and splits the columns as the first road does, without the fold.
+//
+// For the lines it takes, a fast road finds what the slow road would. Every road ends
+// in one tail (finish_line): separated values cut at 1024 characters, the data
+// structure errors of the split (an empty line, a misplaced quote, too few fields)
+// and the first line's institution. The tests hold each road equal to a reading of
+// the line a character at a time.
 #include "input/line.h"
 
 #include <array>
@@ -7,24 +33,14 @@
 #include <utility>
 
 #include "common/blocks.h"
+#include "common/characters.h"
 #include "common/words.h"
 
 namespace kavlo {
 
 namespace {
 
-bool is_white_space(unsigned char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 bool is_illegal(unsigned char c) { return c < 0x20 || c > 0x7F; }
-
-constexpr std::array<bool, 256> white_space_table() {
-    std::array<bool, 256> table{};
-    for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) table[c] = true;
-    return table;
-}
-constexpr std::array<bool, 256> WHITE_SPACE = white_space_table();
 
 // Every data structure error message is formatted here before it is reported.
 struct Message {
@@ -39,8 +55,6 @@ FieldSpan span(std::size_t start, std::size_t end) {
     return {static_cast<std::uint16_t>(start), static_cast<std::uint16_t>(end - start)};
 }
 
-using words::bytes_equal;
-using words::HIGH_BITS;
 using words::ONES;
 
 // The file checksum of a line without illegal characters, a block at a time: such a
@@ -56,130 +70,43 @@ bool checksum_of_legal_line(const char* text, std::size_t length, unsigned char&
     return true;
 }
 
-// The word at `at`; past the text's end it reads spaces.
-std::uint64_t word_at(const char* text, std::size_t at, std::size_t length) {
-    return blocks::block_at<blocks::WordBlocks>(text, at, length);
-}
-
-// The high bits of the bytes from `from` to the word's end.
-std::uint64_t bytes_from(std::size_t from) { return from >= 8 ? 0 : HIGH_BITS << (8 * from); }
-
-// A quoted comma-separated split, a word at a time. Every quote toggles quoting (the
-// one that opens a column too), so a byte is quoted when an odd number of quotes
-// stands before it: the word's marks of quotes summed as a running XOR. A comma
-// outside quotes ends a column; a quote that ends quoting closes one, and must be
-// followed by the text's end, a comma, LF or CR. Once the last column has begun, the
-// rest of the text is its text. `Legal`: the text is known to hold no LF or CR, or
-// is given up when it does, so a closing quote needs a comma after it or the end.
-template <bool Legal>
-class QuotedSplit {
-public:
-    QuotedSplit(const char* text, std::size_t length, FieldSpan* columns, unsigned n)
-        : text_(text), length_(length), columns_(columns), n_(n) {}
-
-    // The columns before `count` are done; the current one begins at `start`, which
-    // comes right after a comma or is the text's start, so a quote there opens it.
-    // No quote stands before `start`.
-    void begin(std::size_t start, unsigned count) {
-        start_ = start;
-        count_ = count;
-        open_at(start);
-    }
-
-    bool over() const { return count_ >= n_ || misplaced_; }
-
-    // Takes the word `w` at `at`, the text's bytes from there (past the end, spaces).
-    // False once the split is over: the last column has begun, or a closing quote is
-    // misplaced.
-    bool take_word(std::uint64_t w, std::size_t at) {
-        const std::uint64_t quotes = bytes_equal(w, '"');
-        const std::uint64_t commas = bytes_equal(w, ',');
-        std::uint64_t odd = quotes >> 7;  // each byte's low bit: the quotes up to it, odd
-        odd ^= odd << 8;
-        odd ^= odd << 16;
-        odd ^= odd << 32;
-        if (quoted_) odd ^= ONES;
-        quoted_ = (odd >> 56) != 0;
-        const std::uint64_t inside = odd << 7;
-        const std::uint64_t ends = commas & ~inside;
-        const std::uint64_t closing = quotes & ~inside;
-        std::uint64_t misplaced = 0;
-        if (closing != 0) {
-            // What follows each byte, moved down onto it: the last byte's follower is
-            // the next word's first, or the text's end.
-            std::uint64_t follows = commas | bytes_from(length_ - at);
-            if (!Legal) follows |= bytes_equal(w, '\n') | bytes_equal(w, '\r');
-            follows >>= 8;
-            const std::size_t after = at + 8;
-            if (after >= length_ || text_[after] == ',' ||
-                (!Legal && (text_[after] == '\n' || text_[after] == '\r')))
-                follows |= HIGH_BITS << 56;
-            misplaced = closing & ~follows;
-        }
-        // Only the columns that end before the first misplaced quote are taken.
-        const std::uint64_t taken = misplaced != 0 ? (misplaced & (0 - misplaced)) - 1 : ~std::uint64_t{0};
-        for (std::uint64_t e = ends & taken; e != 0; e &= e - 1) {
-            const std::size_t i = at + static_cast<unsigned>(std::countr_zero(e)) / 8;
-            // A quote that opened the column never stands right before its end, which
-            // it keeps quoted; the test is the reading's own.
-            const bool closed = i > 0 && text_[i - 1] == '"' && i - 1 != opening_quote_;
-            columns_[count_ - 1] = span(start_, closed ? i - 1 : i);
-            start_ = i + 1;
-            ++count_;
-            open_at(start_);
-            if (count_ == n_) return false;
-        }
-        misplaced_ = misplaced != 0;
-        return !misplaced_;
-    }
-
-    // The last column found, and blank ones for those the text lacks. The last column
-    // loses a final quote; a misplaced quote leaves its column the rest of the text.
-    int finish() {
-        if (misplaced_) {
-            columns_[count_ - 1] = span(start_, length_);
-            blank_from(columns_, count_, n_);
-            return -1;
-        }
-        const bool final_quote = count_ == n_ && start_ < length_ && text_[length_ - 1] == '"';
-        columns_[count_ - 1] = span(start_, final_quote ? length_ - 1 : length_);
-        blank_from(columns_, count_, n_);
-        return static_cast<int>(count_);
-    }
-
-private:
-    static constexpr std::size_t NONE = static_cast<std::size_t>(-1);
-
-    // A quote that opens the column is not part of it; the running XOR counts it.
-    void open_at(std::size_t start) {
-        if (start < length_ && text_[start] == '"') {
-            opening_quote_ = start;
-            start_ = start + 1;
+// The quoted split, a character at a time, of text into at most n columns from the
+// byte at `at`: the columns before `count` are done, the current one begins at `start`
+// (right after a comma, or the text's start) and no quote stands before `at`. A quote
+// toggles quoting; a comma outside quotes ends a column; a quote that ends quoting
+// must be followed by the text's end, a comma, LF or CR. Quotes that open or close a
+// column are not part of it, and the last column loses a final quote when it is the
+// nth. Once the last column has begun the rest of the text is its text. Returns the
+// columns found, -1 for a misplaced closing quote, whose column then takes the rest.
+// Only lines whose quotes cover a comma or stand inside a column come here, so it reads
+// them plainly: read a word at a time, files of such lines ran in at most 1% fewer
+// instructions, and others in none.
+int split_quoted(const char* text, std::size_t length, FieldSpan* columns, unsigned n, unsigned count,
+                 std::size_t start, std::size_t at) {
+    // A quote that opens a column leaves it quoted, so the comma that ends the column
+    // never follows it straight away: the quote before an ending comma closes one.
+    bool quoted = text[start] == '"';
+    if (quoted) at = ++start;
+    for (std::size_t i = at; i < length && count < n; ++i) {
+        if (text[i] == '"') {
+            quoted = !quoted;
+            if (!quoted && i + 1 < length && text[i + 1] != ',' && text[i + 1] != '\n' && text[i + 1] != '\r') {
+                columns[count - 1] = span(start, length);
+                blank_from(columns, count, n);
+                return -1;
+            }
+        } else if (text[i] == ',' && !quoted) {
+            columns[count - 1] = span(start, text[i - 1] == '"' ? i - 1 : i);
+            start = i + 1;
+            ++count;
+            quoted = start < length && text[start] == '"';
+            if (quoted) i = start++;
         }
     }
-
-    const char* text_;
-    std::size_t length_;
-    FieldSpan* columns_;
-    unsigned n_;
-    std::size_t start_ = 0;
-    std::size_t opening_quote_ = NONE;
-    unsigned count_ = 1;
-    bool quoted_ = false;  // at the start of the next word
-    bool misplaced_ = false;
-};
-
-// The quoted split of text into at most n columns from the byte at `at`, the columns
-// before `count` done and the current one begun at `start`, no quote before `at`.
-// Returns what the split found, -1 for a misplaced closing quote.
-template <bool Legal>
-int split_quoted_words(const char* text, std::size_t length, FieldSpan* columns, unsigned n, unsigned count,
-                       std::size_t start, std::size_t at) {
-    QuotedSplit<Legal> split(text, length, columns, n);
-    split.begin(start, count);
-    // Only a text split into one column can start over; take_word tells of any end after.
-    for (bool going = !split.over(); going && at < length; at += 8) going = split.take_word(word_at(text, at, length), at);
-    return split.finish();
+    const bool final_quote = count == n && start < length && text[length - 1] == '"';
+    columns[count - 1] = span(start, final_quote ? length - 1 : length);
+    blank_from(columns, count, n);
+    return static_cast<int>(count);
 }
 
 // A field of a fixed-length line up to its last byte that is not white space, from the
@@ -281,8 +208,10 @@ unsigned note_columns(const char* text, std::size_t length, unsigned n, std::uin
 // quote are as noted, and the quoted split takes over from the one it is in. Returns
 // the columns found, -1 for a misplaced closing quote. Once the last column has begun,
 // its quotes are its text.
-template <bool Legal, class Blocks>
-int columns_of_noted(const char* text, std::size_t length, const std::uint16_t* starts, unsigned count, unsigned n,
+// Inlined in both its callers: a call of it costs the one pass of a common line 0.2%
+// more instructions.
+template <class Blocks>
+[[gnu::always_inline]] inline int columns_of_noted(const char* text, std::size_t length, const std::uint16_t* starts, unsigned count, unsigned n,
                      bool any_quote, FieldSpan* columns) {
     if (!any_quote) {
         blocks::spans_between(starts, count, columns);
@@ -293,7 +222,7 @@ int columns_of_noted(const char* text, std::size_t length, const std::uint16_t* 
         unsigned plain = 1;
         while (starts[plain] <= first_quote) ++plain;
         blocks::spans_between(starts, plain - 1, columns);
-        return split_quoted_words<Legal>(text, length, columns, n, plain, starts[plain - 1], first_quote);
+        return split_quoted(text, length, columns, n, plain, starts[plain - 1], first_quote);
     }
     blank_from(columns, count, n);
     return static_cast<int>(count);
@@ -310,8 +239,7 @@ bool prepare_csv(const char* text, std::size_t length, FieldSpan* columns, unsig
     std::uint16_t starts[FIELD_COUNT + 1];
     const unsigned count = note_columns<Blocks>(text, length, FIELD_COUNT, starts, fold);
     if (!fold.legal()) return false;
-    // Without an LF or CR, a closing quote needs a comma after it or the end.
-    found = columns_of_noted<true, Blocks>(text, length, starts, count, FIELD_COUNT, fold.any_quote(), columns);
+    found = columns_of_noted<Blocks>(text, length, starts, count, FIELD_COUNT, fold.any_quote(), columns);
     if (found < 0) return false;
     checksum ^= fold.checksum();
     return true;
@@ -364,7 +292,7 @@ bool check_characters(LineInput& line, std::size_t length, std::uint32_t line_nu
                           c, static_cast<unsigned long>(line_number), static_cast<int>(i + 1));
             errors.structure_error(m.text);
         }
-        if (!is_white_space(c)) line.checksum ^= c;
+        if (!WHITE_SPACE[c]) line.checksum ^= c;
     }
     return false;
 }
@@ -376,6 +304,34 @@ char record_type_character(const char* text, std::size_t length, std::uint32_t f
     return at < length ? text[at] : '\0';
 }
 
+// The first two roads: a legal line of a layout that has a one-pass reading, its
+// fields and their count found and its checksum folded. False for any other line,
+// with nothing but the fields and their count changed; the slow road writes them all
+// again.
+bool take_one_pass(LineInput& line, std::size_t length, std::uint32_t format, Record& record) {
+    using Blocks = blocks::WidestBlocks;
+    if (format == INPUT_COMMA)
+        return length > 0 && prepare_csv<Blocks>(line.buffer, length, record.fields, line.checksum, record.fields_found);
+    if (format != INPUT_FIXED || !prepare_fixed<Blocks>(line.buffer, length, record.fields, line.checksum))
+        return false;
+    record.fields_found = static_cast<int>(FIELD_COUNT);
+    return true;
+}
+
+// The slow road's split, which reports nothing itself. An empty line is not split:
+// every field reads blank.
+void split_line(std::uint32_t format, Record& record) {
+    if (record.length == 0) {
+        blank_from(record.fields, 0, FIELD_COUNT);
+        record.fields_found = 0;
+    } else if (format == INPUT_TAB) {
+        record.fields_found = split_tabs(record.text, record.length, record.fields);
+    } else if (format == INPUT_FIXED) {
+        record.fields_found = split_fixed(record.text, record.length, record.fields);
+    } else {
+        record.fields_found = split_csv(record.text, record.length, record.fields, FIELD_COUNT);
+    }
+}
 
 // Only a line longer than the limit can hold a value longer than it.
 void cut_separated_values(Record& record) {
@@ -384,40 +340,31 @@ void cut_separated_values(Record& record) {
         if (field.length > SEPARATED_VALUE_LIMIT) field.length = SEPARATED_VALUE_LIMIT;
 }
 
-void report_short_line(const char* format, int count, std::uint32_t line_number,
-                       StructureErrors& errors) {
-    Message m;
-    std::snprintf(m.text, sizeof m.text, format, count, static_cast<unsigned long>(line_number));
-    errors.structure_error(m.text);
-}
-
-void split_line(const Settings& settings, std::uint32_t line_number, StructureErrors& errors,
-                Record& record) {
-    const bool counted = record.record_type == '0';
-    int count;
-    switch (settings.input_format) {
-    case INPUT_TAB:
-        count = split_tabs(record.text, record.length, record.fields);
-        cut_separated_values(record);
-        break;
-    case INPUT_FIXED:
-        count = split_fixed(record.text, record.length, record.fields);
-        if (counted && count < static_cast<int>(FIELD_COUNT))
-            report_short_line("Only %d full field(s) in Line %08lu\n", count, line_number, errors);
-        break;
-    default:
-        count = split_csv(record.text, record.length, record.fields, FIELD_COUNT);
-        cut_separated_values(record);
-        if (count == -1) {
-            Message m;
-            std::snprintf(m.text, sizeof m.text, "Illegal character (\") in Data File\n");
-            errors.structure_error(m.text);
-        }
-        if (counted && count < static_cast<int>(FIELD_COUNT))
-            report_short_line("Only %d fields in Line %08lu\n", count, line_number, errors);
-        break;
+// The data structure errors of the split, in the order they are reported: an empty
+// line, or a misplaced quote and then, when RECID's third character is 0, too few
+// fields. Tab-separated input counts no fields.
+void report_split(std::uint32_t format, const Record& record, std::uint32_t line_number,
+                  StructureErrors& errors) {
+    const unsigned long line = line_number;
+    if (record.length == 0) {
+        Message m;
+        std::snprintf(m.text, sizeof m.text, "Zero length line(ln= %08lu) in Data File.", line);
+        errors.structure_error(m.text);
+        return;
     }
-    record.fields_found = count;
+    if (format == INPUT_TAB) return;
+    const bool fixed = format == INPUT_FIXED;
+    if (record.fields_found == -1) {
+        Message m;
+        std::snprintf(m.text, sizeof m.text, "Illegal character (\") in Data File\n");
+        errors.structure_error(m.text);
+    }
+    if (record.record_type == '0' && record.fields_found < static_cast<int>(FIELD_COUNT)) {
+        Message m;
+        std::snprintf(m.text, sizeof m.text, fixed ? "Only %d full field(s) in Line %08lu\n" : "Only %d fields in Line %08lu\n",
+                      record.fields_found, line);
+        errors.structure_error(m.text);
+    }
 }
 
 void take_institution(LineInput& line, const Record& record, std::uint32_t line_number) {
@@ -426,6 +373,16 @@ void take_institution(LineInput& line, const Record& record, std::uint32_t line_
     const std::size_t n = id.size() < sizeof line.institution ? id.size() : sizeof line.institution - 1;
     std::memcpy(line.institution, id.data(), n);
     line.institution[n] = '\0';
+}
+
+// What every road ends with.
+void finish_line(LineInput& line, std::uint32_t line_number, std::uint32_t format, StructureErrors& errors,
+                 Record& record) {
+    if (format != INPUT_FIXED) cut_separated_values(record);
+    // Most lines have every field and report nothing; an empty line has none.
+    if (record.fields_found < static_cast<int>(FIELD_COUNT))
+        report_split(format, record, line_number, errors);
+    take_institution(line, record, line_number);
 }
 
 // Calls `call` with the blocks of the reading asked for.
@@ -438,43 +395,18 @@ bool with_reading(ByteReading reading, Call call) {
 
 void prepare_line(LineInput& line, std::size_t stored, std::uint32_t line_number,
                   const Settings& settings, StructureErrors& errors, Record& record) {
+    const std::uint32_t format = settings.input_format;
     std::size_t length = stored;
     while (length > 0 && (line.buffer[length - 1] == '\n' || line.buffer[length - 1] == '\r')) --length;
     record.text = line.buffer;
     record.length = length;
-    if (settings.input_format == INPUT_COMMA && length > 0 &&
-        prepare_csv<blocks::WidestBlocks>(line.buffer, length, record.fields, line.checksum, record.fields_found)) {
-        record.printable = true;
-        cut_separated_values(record);
-        record.record_type = record_type_character(line.buffer, length, settings.input_format);
-        if (record.record_type == '0' && record.fields_found < static_cast<int>(FIELD_COUNT))
-            report_short_line("Only %d fields in Line %08lu\n", record.fields_found, line_number, errors);
-        take_institution(line, record, line_number);
-        return;
+    record.record_type = record_type_character(line.buffer, length, format);
+    record.printable = take_one_pass(line, length, format, record);
+    if (!record.printable) {
+        record.printable = check_characters(line, length, line_number, errors);
+        split_line(format, record);
     }
-    if (settings.input_format == INPUT_FIXED &&
-        prepare_fixed<blocks::WidestBlocks>(line.buffer, length, record.fields, line.checksum)) {
-        record.printable = true;
-        record.fields_found = static_cast<int>(FIELD_COUNT);
-        record.record_type = record_type_character(line.buffer, length, settings.input_format);
-        take_institution(line, record, line_number);
-        return;
-    }
-    record.printable = false;
-    record.printable = check_characters(line, length, line_number, errors);
-    record.record_type = record_type_character(line.buffer, length, settings.input_format);
-    record.fields_found = 0;
-    if (length == 0) {
-        // Not split: every field reads blank.
-        blank_from(record.fields, 0, FIELD_COUNT);
-        Message m;
-        std::snprintf(m.text, sizeof m.text, "Zero length line(ln= %08lu) in Data File.",
-                      static_cast<unsigned long>(line_number));
-        errors.structure_error(m.text);
-    } else {
-        split_line(settings, line_number, errors, record);
-    }
-    take_institution(line, record, line_number);
+    finish_line(line, line_number, format, errors, record);
 }
 
 // A quote toggles quoting; a closing quote must be followed by the text's end, a
@@ -487,7 +419,7 @@ int split_csv(const char* text, std::size_t length, FieldSpan* columns, unsigned
     blocks::NoFold none;
     const unsigned count = note_columns<blocks::WidestBlocks>(text, length, n, starts, none);
     const bool any_quote = std::memchr(text, '"', length) != nullptr;
-    return columns_of_noted<false, blocks::WidestBlocks>(text, length, starts, count, n, any_quote, columns);
+    return columns_of_noted<blocks::WidestBlocks>(text, length, starts, count, n, any_quote, columns);
 }
 
 bool prepare_csv_with(ByteReading reading, const char* text, std::size_t length, FieldSpan* columns,

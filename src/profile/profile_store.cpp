@@ -1,3 +1,4 @@
+// Built for size: this unit runs once a run.
 #include "profile/profile_store.h"
 
 #include <algorithm>

@@ -14,41 +14,20 @@
 #include "run/finish.h"
 #include "run/setup.h"
 #include "run/switches.h"
+#include "run/version.h"
 
 namespace kavlo {
 
-const char* const RULES_VERSION = "1.4";
-const char* const DATE_WRITTEN = "2009-03-26 15:13:48";
-const char* const KIT_NUMBER = "05046";
-
-std::string program_version() {
-    char text[16];
-    std::snprintf(text, sizeof text, "%s.%s", "2", "27");
-    return text;
-}
-
 namespace {
 
-void force_automated_settings(Settings& settings) {
-    settings.verbose = false;
-    settings.raw = true;
-    settings.explain = true;
-    settings.control_file = false;
-    settings.wait_for_key = false;
-    settings.no_validation = false;
-    settings.debug_level = 0;
-    settings.quiet = true;
-    settings.structure_errors_allowed = false;
-    settings.output_format = OUTPUT_FIXED_TEXT;
-}
-
-void write_banner(const Run& run) {
-    std::fprintf(stderr, "KAVLO Record Validation Program\n");
-    std::fprintf(stderr, "%s.\n", run.program_name.c_str());
-    std::fprintf(stderr, "Validation Rules Version %s\n", RULES_VERSION);
-    std::fprintf(stderr, "Date written: %s\n", DATE_WRITTEN);
+void write_banner(Run& run) {
+    ConsoleStream& err = run.console.err;
+    err.put("KAVLO Record Validation Program\n");
+    err.printf("%s.\n", run.program_name.c_str());
+    err.printf("Validation Rules Version %s\n", RULES_VERSION);
+    err.printf("Date written: %s\n", DATE_WRITTEN);
     if (run.settings.debug_level >= 1)
-        std::printf("Sizeof FLD:%u\n", static_cast<unsigned>(sizeof(FLD)));
+        run.console.out.printf("Sizeof FLD:%u\n", static_cast<unsigned>(sizeof(FLD)));
 }
 
 // This run's information file is built from nothing. A directory of that name is no
@@ -63,15 +42,14 @@ void remove_old_info_file(const Run& run) {
 void start_up(Run& run, int argc, char** argv) {
     run.start_time = std::time(nullptr);
     run.program_name = argc > 0 && argv[0] ? argv[0] : "";
-    read_switches(run.settings, run.program_name, argc, argv);
-    if (run.settings.automated) force_automated_settings(run.settings);
-    else write_banner(run);
+    read_switches(run.settings, run.console.err, run.program_name, argc, argv);
+    if (!run.settings.automated) write_banner(run);
     setup_run(run);
     remove_old_info_file(run);
     load_reference_data(run.refs, run.settings);
     run.validation.build();
     write_column_header(run.validation.output);
-    if (!run.settings.automated) record_info(run, "Main", "Version", program_version().c_str());
+    if (!run.settings.automated) record_info(run, "Main", "Version", PROGRAM_VERSION);
     record_info(run, "Main", "RulesVersion", RULES_VERSION);
     record_info(run, "Main", "DateWritten", DATE_WRITTEN);
 }
@@ -82,12 +60,12 @@ void validate_line(Run& run) {
     validate_record(run.validation, run.record, run.line_number);
 }
 
-void show_progress(const Run& run, std::uint32_t errors_before, bool unbuffered) {
+void show_progress(Run& run, std::uint32_t errors_before, bool unbuffered) {
     if (run.settings.quiet) return;
-    if ((run.line_number - 1) % 50 == 0)
-        std::printf("\n%08lu: ", static_cast<unsigned long>(run.line_number - 1));
-    std::fputc(run.validation.tally.errors == errors_before ? '.' : 'X', stdout);
-    if (unbuffered) std::fflush(stdout);
+    ConsoleStream& out = run.console.out;
+    if ((run.line_number - 1) % 50 == 0) out.printf("\n%08lu: ", static_cast<unsigned long>(run.line_number - 1));
+    out.put(run.validation.tally.errors == errors_before ? '.' : 'X');
+    if (unbuffered) out.flush();
 }
 
 bool error_limit_reached(const Run& run) {
@@ -96,7 +74,7 @@ bool error_limit_reached(const Run& run) {
 
 void main_loop(Run& run) {
     const Settings& settings = run.settings;
-    const bool progress_unbuffered = !settings.quiet && stdout_is_terminal();
+    const bool progress_unbuffered = !settings.quiet && run.console.out.is_terminal();
     StructureErrorReport structure_errors(run);
     run.line_number = 1;
     while (run.data.read_line(run.line.buffer, MAX_READ_CHARS)) {
@@ -107,7 +85,7 @@ void main_loop(Run& run) {
         show_progress(run, errors_before, progress_unbuffered);
         ++run.line_number;
         if (settings.error_limit != 0 && run.validation.tally.errors > settings.error_limit && !settings.automated)
-            std::printf("\nThe maximum number of errors has been exceeded.\nProcessing will be terminated.\n");
+            run.console.out.put("\nThe maximum number of errors has been exceeded.\nProcessing will be terminated.\n");
     }
     if (run.data.failed()) data_file_unreadable(run);
 }
@@ -177,26 +155,28 @@ int run_program(Run& run, int argc, char** argv) {
         return finish(run, argc, argv);
     });
     run.refs.short_texts.release();
-    std::fflush(stdout);
+    run.console.out.flush();
     abandon_run_files(run);
-    std::fflush(stderr);
+    run.console.err.flush();
     return status;
 }
 
 // Not even the run's state could be had, so the switches are not read: an -f among
-// them is enough to answer the calling system in its own form (without B.INF).
+// them is enough to answer the calling system in its own form (without B.INF). The
+// console stream of this report takes no memory.
 int run_program(int argc, char** argv) {
     std::unique_ptr<Run> run;
     try {
         run = std::make_unique<Run>();
     } catch (const std::bad_alloc&) {
+        ConsoleStream err(stderr, "standard error");
         const unsigned number = IERR_MEMORY;
         for (int i = 1; i < argc; ++i) {
             if (argv[i] == nullptr || argv[i][0] != '-' || (argv[i][1] != 'f' && argv[i][1] != 'F')) continue;
-            std::fprintf(stderr, "%08lu #############    ### ######## %u      ####   #\n", 0ul, number);
+            err.printf("%08lu #############    ### ######## %u      ####   #\n", 0ul, number);
             return static_cast<int>(number);
         }
-        std::fprintf(stderr, "%s- Internal Error: #%u\n", argc > 0 && argv[0] ? argv[0] : "", number);
+        err.printf("%s- Internal Error: #%u\n", argc > 0 && argv[0] ? argv[0] : "", number);
         return -1;
     }
     return run_program(*run, argc, argv);

@@ -1,10 +1,11 @@
+// Built for size: this unit runs once a run.
 #include "run/fatal.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "profile/profile_store.h"
-#include "run/driver.h"
+#include "run/run.h"
 
 namespace kavlo {
 
@@ -27,17 +28,16 @@ std::string info_file_shown_as(const Run& run) { return run.settings.automated ?
 void report_structure_error(Run& run, const char* message) {
     run.out.error_file.printf("\n%-16s Line %08lu: Data Structure Error %s\n",
                               run.settings.data_file.c_str(), line_number(run), message);
-    std::fprintf(stderr, "\n%-16s Line %08lu: Data Structure Error, please see error file. \n",
-                 run.settings.data_file.c_str(), line_number(run));
+    run.console.err.printf("\n%-16s Line %08lu: Data Structure Error, please see error file. \n",
+                           run.settings.data_file.c_str(), line_number(run));
     record_info(run, "Flags", "DataStructureError", one_line(message).c_str());
 }
 
-// The calling system reads one fixed-width line per outcome on standard error (after
-// the outcome lines already buffered there); the message itself goes to the errors
-// and summary files.
+// The calling system reads one fixed-width line per outcome on standard error, after
+// the outcome lines already said there; the message itself goes to the errors and
+// summary files.
 [[noreturn]] void automated_structure_error(Run& run, const char* message) {
-    run.out.error_file.flush();
-    std::fprintf(stderr, "%08lu #############    ### ######## %u     ####   #\n", line_number(run), 0u);
+    run.console.err.printf("%08lu #############    ### ######## %u     ####   #\n", line_number(run), 0u);
     run.out.errors.printf("\n%s\n", message);
     run.out.summary.printf("\n%s\n", message);
     record_info(run, "Flags", "DataStructureError", one_line(message).c_str());
@@ -49,7 +49,7 @@ void report_structure_error(Run& run, const char* message) {
 // if they cannot, the report goes on without them.
 void flush_error_stream(Run& run) {
     try {
-        run.out.error_file.flush();
+        run.console.err.flush();
     } catch (const OutputLost&) {
     }
 }
@@ -75,10 +75,10 @@ std::string one_line(const char* message) {
     return line;
 }
 
-void wait_for_key_if_asked(const Run& run) {
+void wait_for_key_if_asked(Run& run) {
     if (!run.settings.wait_for_key) return;
-    std::fflush(stdout);
-    std::fflush(stderr);
+    run.console.out.flush();
+    run.console.err.flush();
     std::getchar();
 }
 
@@ -92,18 +92,18 @@ void StructureErrorReport::structure_error(const char* message) {
 // In automated mode the key goes to the information file where it can still be
 // written; a file that cannot take it changes nothing of the report.
 int report_internal_error(Run& run, std::uint32_t number, const std::string& said) {
+    ConsoleStream& err = run.console.err;
     if (run.settings.automated) {
         flush_error_stream(run);
-        if (!said.empty()) std::fprintf(stderr, "%s\n", said.c_str());
-        std::fprintf(stderr, "%08lu #############    ### ######## %u      ####   #\n", line_number(run), number);
-        std::fflush(stderr);
+        if (!said.empty()) err.printf("%s\n", said.c_str());
+        err.printf("%08lu #############    ### ######## %u      ####   #\n", line_number(run), number);
+        err.flush();
         set_info_key(run, "Flags", "InternalError", internal_error_name(number));
         return static_cast<int>(number);
     }
-    if (!said.empty()) std::fprintf(stderr, "%s\n", said.c_str());
-    if (number != IERR_USAGE)
-        std::fprintf(stderr, "%s- Internal Error: #%u\n", run.program_name.c_str(), number);
-    std::fflush(stderr);
+    if (!said.empty()) err.printf("%s\n", said.c_str());
+    if (number != IERR_USAGE) err.printf("%s- Internal Error: #%u\n", run.program_name.c_str(), number);
+    err.flush();
     wait_for_key_if_asked(run);
     return -1;
 }

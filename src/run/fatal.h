@@ -31,7 +31,7 @@ private:
 std::string one_line(const char* message);
 
 // -b: flushes the console and reads one character from standard input.
-void wait_for_key_if_asked(const Run& run);
+void wait_for_key_if_asked(Run& run);
 
 // Reports an internal error raised anywhere in the run, saying `said` first (unless
 // empty); returns the exit status.

@@ -1,10 +1,11 @@
+// Built for size: this unit runs once a run.
 #include "run/finish.h"
 
 #include <cstdint>
 #include <cstdio>
 
-#include "run/driver.h"
 #include "run/fatal.h"
+#include "run/run.h"
 
 namespace kavlo {
 
@@ -24,15 +25,16 @@ RunFigures run_figures(const Run& run) {
     return f;
 }
 
-void write_console_summary(const Run& run, const RunFigures& f) {
+void write_console_summary(Run& run, const RunFigures& f) {
+    ConsoleStream& out = run.console.out;
     const char* error_file = run.error_file_name.c_str();
     const Tally& tally = run.validation.tally;
-    std::printf("\n\nComplete. %lu lines from %s were processed \n", static_cast<unsigned long>(f.lines),
-                run.settings.data_file.c_str());
-    std::printf("%lu seconds elapsed. %lu records/second.\n", static_cast<unsigned long>(f.elapsed),
-                static_cast<unsigned long>(f.rate));
-    std::printf("%lu Errors in %s\n", static_cast<unsigned long>(tally.errors), error_file);
-    std::printf("%lu Warnings in %s\n", static_cast<unsigned long>(tally.warnings), error_file);
+    out.printf("\n\nComplete. %lu lines from %s were processed \n", static_cast<unsigned long>(f.lines),
+               run.settings.data_file.c_str());
+    out.printf("%lu seconds elapsed. %lu records/second.\n", static_cast<unsigned long>(f.elapsed),
+               static_cast<unsigned long>(f.rate));
+    out.printf("%lu Errors in %s\n", static_cast<unsigned long>(tally.errors), error_file);
+    out.printf("%lu Warnings in %s\n", static_cast<unsigned long>(tally.warnings), error_file);
 }
 
 void set_key(const Run& run, const char* section, const char* key, const char* value) {
@@ -71,7 +73,7 @@ void write_argument_keys(const Run& run, int argc, char** argv) {
 
 // The control file is never updated: automated mode turns -c off, and a person's
 // run does not make the update, so -c touches no file.
-void finish_run(const Run& run, int argc, char** argv) {
+void finish_run(Run& run, int argc, char** argv) {
     RunFigures figures = run_figures(run);
     if (!run.settings.automated) write_console_summary(run, figures);
     write_result_keys(run, figures);

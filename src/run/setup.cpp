@@ -1,3 +1,4 @@
+// Built for size: this unit runs once a run.
 #include "run/setup.h"
 
 #include <cstdio>
@@ -7,20 +8,21 @@
 #include <vector>
 
 #include "profile/profile_store.h"
-#include "run/driver.h"
 #include "run/fatal.h"
+#include "run/run.h"
+#include "run/version.h"
 
 namespace kavlo {
 
 namespace {
 
-[[noreturn]] void cannot_open(const std::string& name, std::uint32_t error) {
-    std::fprintf(stderr, "Can't open: %s\n", name.c_str());
+[[noreturn]] void cannot_open(Run& run, const std::string& name, std::uint32_t error) {
+    run.console.err.printf("Can't open: %s\n", name.c_str());
     raise_internal_error(error);
 }
 
-void open_output(OutputFile& file, const std::string& name, const char* shown_as) {
-    if (!file.open(name, shown_as)) cannot_open(shown_as, IERR_FINPUT);
+void open_output(Run& run, OutputFile& file, const std::string& name, const char* shown_as) {
+    if (!file.open(name, shown_as)) cannot_open(run, shown_as, IERR_FINPUT);
 }
 
 // Compared as files, not as names: a link, "./" or another spelling of a name that
@@ -32,17 +34,14 @@ bool same_file(const std::string& output, const std::string& input) {
     return std::filesystem::equivalent(output, input, failed);
 }
 
-// Every file the run will read; postcode.csv and subjcode.csv in both the places
-// they may be read from.
+// Every file the run will read, each kit file in every place it may be read from.
 std::vector<std::string> run_inputs(const Settings& settings) {
     std::vector<std::string> inputs{settings.data_file};
-    if (settings.explain) inputs.emplace_back("05046.bin");
-    for (const char* list : {"postcode.csv", "subjcode.csv"}) {
-        inputs.emplace_back(list);
-        inputs.push_back(settings.reference_dir + list);
+    for (const KitFile& file : KIT_FILES) {
+        if (!file.read_by(settings)) continue;
+        inputs.emplace_back(file.name);
+        if (file.also_in_reference_dir) inputs.push_back(settings.reference_dir + file.name);
     }
-    inputs.emplace_back("05046va.csv");
-    if (settings.automated) inputs.emplace_back("05046rl.csv");
     return inputs;
 }
 
@@ -54,7 +53,8 @@ void refuse_writing_over_inputs(Run& run, const std::vector<std::string>& output
     for (const std::string& output : outputs) {
         for (const std::string& input : inputs) {
             if (!same_file(output, input)) continue;
-            std::fprintf(stderr, "Can't write: %s is the same file as the input %s\n", output.c_str(), input.c_str());
+            run.console.err.printf("Can't write: %s is the same file as the input %s\n", output.c_str(),
+                                   input.c_str());
             if (output == run.info_file_name || output == profile_temporary_name(run.info_file_name))
                 run.info_file_name.clear();
             raise_internal_error(run.settings.automated ? IERR_FINPUT : IERR_FOUTPUT);
@@ -63,18 +63,19 @@ void refuse_writing_over_inputs(Run& run, const std::vector<std::string>& output
 }
 
 void setup_interactive(Run& run) {
-    std::printf("Processing data file %s.\n", run.settings.data_file.c_str());
+    run.console.out.printf("Processing data file %s.\n", run.settings.data_file.c_str());
     run.error_file_name = run.settings.country[6] ? "05146.err" : "05046.err";
     run.info_file_name = std::string(KIT_NUMBER) + ".INF";
     refuse_writing_over_inputs(run, {run.error_file_name, run.info_file_name,
                                      profile_temporary_name(run.info_file_name)});
-    if (!run.data.open(run.settings.data_file)) cannot_open(run.settings.data_file, IERR_FINPUT);
-    if (!run.out.error_file.open(run.error_file_name)) cannot_open(run.error_file_name, IERR_FOUTPUT);
+    if (!run.data.open(run.settings.data_file)) cannot_open(run, run.settings.data_file, IERR_FINPUT);
+    if (!run.out.error_file.open(run.error_file_name)) cannot_open(run, run.error_file_name, IERR_FOUTPUT);
 }
 
 // The batch number names every file of the run, the information file included, so
 // that even a data file that cannot be opened is recorded in B.INF. Standard error
-// carries one line per outcome, through the error file's own buffer.
+// carries one line per outcome, built in the error file's buffer, which is attached
+// to the console's standard error.
 void setup_automated(Run& run) {
     char batch[32];
     std::snprintf(batch, sizeof batch, "%08lu", static_cast<unsigned long>(run.settings.batch_number));
@@ -84,13 +85,14 @@ void setup_automated(Run& run) {
                                      stem + ".WARNINGS", run.info_file_name,
                                      profile_temporary_name(run.info_file_name)});
     if (!run.data.open(run.settings.data_file)) raise_internal_error(IERR_FINPUT);
-    run.out.error_file.attach_console(stderr, "standard error");
+    run.out.error_file.attach_console(run.console.err);
     // Its opening says nothing when it fails, and neither does a failed write.
     if (!run.out.record_output.open(run.settings.record_output, "")) raise_internal_error(IERR_FINPUT);
-    if (!run.refs.long_texts.open("05046rl.csv")) cannot_open("05046rl.csv", IERR_FINPUT);
-    open_output(run.out.summary, stem + ".SUMMARY", ".SUMMARY");
-    open_output(run.out.errors, stem + ".ERRORS", ".ERRORS");
-    open_output(run.out.warnings, stem + ".WARNINGS", ".WARNINGS");
+    const char* long_texts = KIT_FILES[LONG_TEXTS_FILE].name;
+    if (!run.refs.long_texts.open(long_texts)) cannot_open(run, long_texts, IERR_FINPUT);
+    open_output(run, run.out.summary, stem + ".SUMMARY", ".SUMMARY");
+    open_output(run, run.out.errors, stem + ".ERRORS", ".ERRORS");
+    open_output(run, run.out.warnings, stem + ".WARNINGS", ".WARNINGS");
 }
 
 }  // namespace
@@ -100,9 +102,9 @@ void setup_run(Run& run) {
     else setup_interactive(run);
 }
 
-void data_file_unreadable(const Run& run) {
+void data_file_unreadable(Run& run) {
     if (run.settings.automated) raise_internal_error(IERR_FINPUT);
-    cannot_open(run.settings.data_file, IERR_FINPUT);
+    cannot_open(run, run.settings.data_file, IERR_FINPUT);
 }
 
 void close_run_files(Run& run) {

@@ -10,7 +10,7 @@ struct Run;
 void setup_run(Run& run);
 
 // A data file whose reading failed ends the run as one that cannot be opened.
-[[noreturn]] void data_file_unreadable(const Run& run);
+[[noreturn]] void data_file_unreadable(Run& run);
 
 // Closes the data file and the output files after the main loop; throws OutputLost
 // when any of them lost what was written to it.

@@ -121,8 +121,9 @@ TEST_F(FileFaults, CloseAndFlushAreChecked) {
     }
     {
         refuse_writes("standard error", 1);
+        ConsoleStream console(stderr, "standard error");
         OutputFile out;
-        out.attach_console(stderr, "standard error");
+        out.attach_console(console);
         EXPECT_EQ(lost_on([&] { out.flush(); }), "lost:");
     }
     {

@@ -36,14 +36,14 @@ SwitchResult read(std::vector<std::string> args) {
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     SwitchResult result;
-    testing::internal::CaptureStderr();
+    run->console.capture();
     try {
-        read_switches(run->settings, run->program_name, static_cast<int>(args.size()), argv.data());
+        read_switches(run->settings, run->console.err, run->program_name, static_cast<int>(args.size()), argv.data());
     } catch (const InternalErrorRaised& error) {
         result.ended = true;
         result.status = report_internal_error(*run, error.number);
     }
-    result.err = testing::internal::GetCapturedStderr();
+    result.err = run->console.err.captured();
     result.settings = run->settings;
     return result;
 }
@@ -87,6 +87,10 @@ TEST(Switches, SetWhatEachSwitchSays) {
                                           !s.verbose; }, "-uf before them"},
         {{"-f12"}, [](S s) { return s.automated && s.batch_number == 12; }, "-f with a number"},
         {{"-F"}, [](S s) { return s.automated && s.batch_number == 0; }, "-f alone"},
+        {{"-uc", "-v", "-b", "-c", "-d3", "-y", "-z", "-f1"}, [](S s) {
+             return s.output_format == OUTPUT_FIXED_TEXT && s.raw && s.explain && s.quiet && !s.verbose &&
+                    !s.wait_for_key && !s.control_file && s.debug_level == 0 &&
+                    !s.structure_errors_allowed && !s.no_validation; }, "-f settles the switches it overrides"},
         {{"-g6", "-L5", "-g12"}, [](S s) { return s.country[6] && s.country[5] && s.country[1] &&
                                              !s.country[2]; }, "countries"},
         {{"-i1", "-I65", "-i1"}, [](S s) { return s.marked[0] && s.marked[64] && !s.marked[1]; }, "-i accumulates"},
