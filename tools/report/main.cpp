@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "error_file.h"
+#include "first_aid.h"
 #include "html_page.h"
 #include "kit_texts.h"
 #include "report_model.h"
@@ -239,12 +240,15 @@ int report_main(int argc, char** argv) {
     }
     std::vector<RunInfo> infos;
     for (const std::vector<fs::path>& files : runs) infos.push_back(read_run_info(info_path_for(files.front())));
+    kavlo::doctor::KitLists kit_lists;
+    const std::optional<fs::path> lists = load_kit_lists(options.kit, options.files, kit_lists);
 
     tools::FileRoles roles;
     for (const std::vector<fs::path>& files : runs)
         for (const fs::path& path : files) roles.input(path, "an error file");
     if (!texts.short_source.empty()) roles.input(texts.short_source, "the kit's short texts");
     if (!texts.long_source.empty()) roles.input(texts.long_source, "the kit's long texts");
+    if (lists) roles.input(*lists, "the kit's valid entries");
     for (const RunInfo& info : infos)
         if (info.read()) roles.input(info.path, "the run's information file");
     roles.output(options.output, "the page");
@@ -260,14 +264,13 @@ int report_main(int argc, char** argv) {
         records.emplace([&file = *records_file](std::string_view bytes) { file.write(bytes); }, texts, runs.size() > 1);
     }
 
-    Report report;
+    Report report(&kit_lists);
     for (std::size_t i = 0; i < runs.size(); ++i) {
-        std::size_t run = report.add_run();
-        report.run(run).info = infos[i];
+        std::size_t run = report.add_run(infos[i]);
         for (const fs::path& path : runs[i])
             if (!read_into(report, run, path, records ? &*records : nullptr)) return 1;
         RunInfo& info = report.run(run).info;
-        complete_run_info(info, runs[i], report.run(run).block_data_files);
+        complete_run(info, runs[i], report.run(run).block_data_files, &kit_lists, report.run(run).first_aid);
         if (info.data_lines) roles.input(info.data_path, "the run's data file");
     }
     report.finish();
