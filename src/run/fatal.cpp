@@ -54,6 +54,14 @@ void flush_error_stream(Run& run) {
     }
 }
 
+// A person at a terminal is told one thing more: where the program looked and what
+// to do. Through a pipe or into a file the messages stay as they always were.
+void give_hint(Run& run, std::uint32_t number, const ErrorCause& cause) {
+    if (!run.console.err.read_at_terminal()) return;
+    const std::string hint = internal_error_hint(run, number, cause);
+    if (!hint.empty()) run.console.err.printf("Hint: %s\n", hint.c_str());
+}
+
 }  // namespace
 
 void record_info(const Run& run, const char* section, const char* key, const char* value) {
@@ -91,7 +99,7 @@ void StructureErrorReport::structure_error(const char* message) {
 
 // In automated mode the key goes to the information file where it can still be
 // written; a file that cannot take it changes nothing of the report.
-int report_internal_error(Run& run, std::uint32_t number, const std::string& said) {
+int report_internal_error(Run& run, std::uint32_t number, const std::string& said, const ErrorCause& cause) {
     ConsoleStream& err = run.console.err;
     if (run.settings.automated) {
         flush_error_stream(run);
@@ -103,6 +111,7 @@ int report_internal_error(Run& run, std::uint32_t number, const std::string& sai
     }
     if (!said.empty()) err.printf("%s\n", said.c_str());
     if (number != IERR_USAGE) err.printf("%s- Internal Error: #%u\n", run.program_name.c_str(), number);
+    give_hint(run, number, cause);
     err.flush();
     wait_for_key_if_asked(run);
     return -1;
@@ -113,7 +122,8 @@ int report_internal_error(Run& run, std::uint32_t number, const std::string& sai
 // would be, with the message its opening gives.
 int report_lost_output(Run& run, const OutputLost& lost) {
     const std::string said = lost.shown_as.empty() ? "" : "Can't write: " + lost.shown_as;
-    return report_internal_error(run, run.settings.automated ? IERR_FINPUT : IERR_FOUTPUT, said);
+    return report_internal_error(run, run.settings.automated ? IERR_FINPUT : IERR_FOUTPUT, said,
+                                 ErrorCause{lost.shown_as, true});
 }
 
 }  // namespace kavlo
