@@ -24,6 +24,8 @@ runs=${RUNS:-5}
 
 cmake --preset bench >/dev/null
 cmake --build --preset bench --target kavlo-validate kavlo-report kavlo-bench-data kit >/dev/null
+# The page runs on one thread; so does the native program it is measured against.
+export KAVLO_THREADS=1
 cmake --preset web >/dev/null
 cmake --build --preset web --target web_page >/dev/null
 
