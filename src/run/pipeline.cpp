@@ -1,6 +1,7 @@
 #include "run/pipeline.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,8 +47,15 @@ namespace {
 constexpr unsigned MAX_AUTOMATIC_WORKERS = 8;        // more gained no more
 constexpr unsigned MAX_WORKERS = 64;                 // whatever KAVLO_THREADS asks
 constexpr std::uintmax_t SMALLEST_THREADED_FILE = 4u << 20;  // bytes
-constexpr std::size_t BLOCK_BYTES = 64 * 1024;
+constexpr std::size_t BLOCK_BYTES = 256 * 1024;
 static_assert(BLOCK_BYTES > 2 * MAX_READ_CHARS, "a block holds at least a longest piece");
+// What a block's input and outputs together should come to: a block of a file whose
+// lines write little is the most the reader takes (fewer blocks, fewer hand-overs),
+// and one of a file whose lines write much (every record faulty) is smaller, so that
+// the blocks in flight hold less. 512 KiB, and from a quarter of the most, which the
+// first blocks take until the first is put out.
+constexpr std::size_t BLOCK_MEMORY = 2 * BLOCK_BYTES;
+constexpr std::size_t SMALLEST_BLOCK = BLOCK_BYTES / 4;
 
 // A positive number from the environment, or 0.
 unsigned environment_number(const char* name) {
@@ -243,7 +251,16 @@ public:
         if (reader_failure_) std::rethrow_exception(reader_failure_);
         return nullptr;
     }
+    // The next blocks' size, from what this one wrote for what it read.
     void put_out(Block& block) {
+        const std::size_t written = block.error_file.size() + block.record_output.size() + block.errors.size() +
+                                    block.warnings.size() + block.console_out.size();
+        const double per_byte = block.raw_size == 0 ? 0.0 : static_cast<double>(written) / block.raw_size;
+        const double fitting = BLOCK_MEMORY / (1.0 + per_byte);
+        block_bytes_.store(std::clamp(static_cast<std::size_t>(fitting), SMALLEST_BLOCK, threads_.block_bytes));
+        // A block that wrote far more than its kind keeps no room for it.
+        for (std::string* bytes : {&block.error_file, &block.record_output, &block.errors, &block.warnings, &block.console_out})
+            if (bytes->capacity() > 2 * BLOCK_MEMORY) std::string().swap(*bytes);
         {
             const std::lock_guard<std::mutex> lock(mutex_);
             block.stage = Block::Stage::free;
@@ -301,7 +318,7 @@ private:
     // False once the file is read to its end (or to a failed read, which the run's
     // thread finds in the data file's state): the block then takes all that is left.
     bool fill(Block& block) {
-        const std::size_t room = threads_.block_bytes;
+        const std::size_t room = std::min(threads_.block_bytes, std::max(block_bytes_.load(), carried_ + MAX_READ_CHARS));
         char* raw = block.raw.get();
         std::memcpy(raw, carry_.get(), carried_);
         const std::size_t wanted = room - carried_;
@@ -385,6 +402,8 @@ private:
     std::unique_ptr<char[]> carry_;  // the reader's: bytes read after the last block's cut
     std::size_t carried_ = 0;
     std::uint32_t next_line_ = 1;    // the reader's: the first line of the next block
+    // How much of the file the reader takes a block, as the blocks put out tell.
+    std::atomic<std::size_t> block_bytes_{SMALLEST_BLOCK};
 
     std::mutex mutex_;
     std::condition_variable freed_, readable_, made_;
