@@ -52,10 +52,10 @@ static_assert(BLOCK_BYTES > 2 * MAX_READ_CHARS, "a block holds at least a longes
 // What a block's input and outputs together should come to: a block of a file whose
 // lines write little is the most the reader takes (fewer blocks, fewer hand-overs),
 // and one of a file whose lines write much (every record faulty) is smaller, so that
-// the blocks in flight hold less. 512 KiB, and from a quarter of the most, which the
+// the blocks in flight hold less. 384 KiB, and from an eighth of the most, which the
 // first blocks take until the first is put out.
-constexpr std::size_t BLOCK_MEMORY = 2 * BLOCK_BYTES;
-constexpr std::size_t SMALLEST_BLOCK = BLOCK_BYTES / 4;
+constexpr std::size_t BLOCK_MEMORY = 3 * BLOCK_BYTES / 2;
+constexpr std::size_t SMALLEST_BLOCK = BLOCK_BYTES / 8;
 
 // A positive number from the environment, or 0.
 unsigned environment_number(const char* name) {
