@@ -45,7 +45,7 @@ constexpr char HELP_TEXT[] =
     "  --help     this text\n"
     "  --version  the program's version and the rules' version\n"
     "\n"
-    "A data file of 4 MiB or more is checked on several threads, one a core (at most 8):\n"
+    "A data file of 2 MiB or more is checked on several threads, one a core (at most 8):\n"
     "KAVLO_THREADS=<n> in the environment sets how many, 1 for one thread. The outputs are\n"
     "the same bytes either way.\n"
     "\n"

@@ -46,7 +46,7 @@ namespace {
 // The measured figures behind the choice of threads (see README's benchmarks).
 constexpr unsigned MAX_AUTOMATIC_WORKERS = 8;        // more gained no more
 constexpr unsigned MAX_WORKERS = 64;                 // whatever KAVLO_THREADS asks
-constexpr std::uintmax_t SMALLEST_THREADED_FILE = 4u << 20;  // bytes
+constexpr std::uintmax_t SMALLEST_THREADED_FILE = 2u << 20;  // bytes: below, threads cost more than they gain
 constexpr std::size_t BLOCK_BYTES = 256 * 1024;
 static_assert(BLOCK_BYTES > 2 * MAX_READ_CHARS, "a block holds at least a longest piece");
 // What a block's input and outputs together should come to: a block of a file whose
