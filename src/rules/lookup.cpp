@@ -170,6 +170,7 @@ void RuleLookup::build_tables(std::array<std::size_t, FIELD_COUNT>& table_start)
         table_start[index] = first;
         tables_.resize(first + std::size_t{OWN_STATES} * field.combination_count, NO_RULE);
         field.first_chain = static_cast<std::uint16_t>(chain_starts_.size());
+        packed_chains_.clear();
         for (unsigned own = 0; own < OWN_STATES; ++own)
             for (unsigned c = 0; c < field.combination_count; ++c)
                 tables_[first + c * OWN_STATES + own] = chain_of(index, combination_facts(set, c, own));
@@ -218,7 +219,17 @@ std::uint8_t RuleLookup::chain_of(unsigned field_index, std::uint64_t facts) {
     }
     if (length == 0) return NO_RULE;
     chain[length++] = NO_RULE;
-    for (std::size_t id = field.first_chain; id < chain_starts_.size(); ++id) {
+    // A chain of at most eight entries, its end included, is found by its bytes as one
+    // word among the field's (no longer one can be the same): start-up looks a chain up
+    // for each entry of every table.
+    std::uint64_t packed = 0;
+    const bool short_chain = length <= sizeof packed;
+    if (short_chain) {
+        std::memcpy(&packed, chain.data(), length);
+        for (const auto& [known, id] : packed_chains_)
+            if (known == packed) return id;
+    }
+    for (std::size_t id = field.first_chain; !short_chain && id < chain_starts_.size(); ++id) {
         const auto start = chains_.begin() + chain_starts_[id];
         if (static_cast<std::size_t>(chains_.end() - start) >= length && std::equal(chain.begin(), chain.begin() + length, start))
             return static_cast<std::uint8_t>(id - field.first_chain);
@@ -227,6 +238,7 @@ std::uint8_t RuleLookup::chain_of(unsigned field_index, std::uint64_t facts) {
     if (id >= NO_RULE || chains_.size() > 0xFFFF) throw std::logic_error("more rule chains than the table can name");
     chain_starts_.push_back(static_cast<std::uint16_t>(chains_.size()));
     chains_.insert(chains_.end(), chain.begin(), chain.begin() + length);
+    if (short_chain) packed_chains_.emplace_back(packed, static_cast<std::uint8_t>(id));
     return static_cast<std::uint8_t>(id);
 }
 

@@ -132,6 +132,8 @@ private:
     // Chains are shared; `chain_starts_` gives where each field's begin.
     std::vector<std::uint8_t> chains_;
     std::vector<std::uint16_t> chain_starts_;
+    // While a field's table is built: its chains of at most eight bytes, as words.
+    std::vector<std::pair<std::uint64_t, std::uint8_t>> packed_chains_;
     // The own facts of each one-character value: a row for each kind of field.
     std::vector<std::array<std::uint8_t, 256>> character_own_facts_;
     const ReferenceData* refs_ = nullptr;
