@@ -22,8 +22,10 @@
 //   absent    names of files that must not exist after the run, from the run directory
 // In args and in the expected texts, @SCRATCH@ stands for the scratch directory as an
 // absolute path of the system (with its drive letter on Windows).
-// No case may leave a temporary file (a name ending in .tmp) behind, nor change a file
-// that was there before it ran: the program never writes over what it reads.
+// No case may leave a temporary file (a name ending in .tmp) or the claim on its
+// information file (a name ending in .lock) behind, nor change a file that was there
+// before it ran (a link planted at such a name among them): the program never writes
+// over what it reads.
 // The program runs as "kavlo-validate" whatever its path. Elapsed seconds and rates
 // are masked in stdout and the information files, since they depend on the clock, and
 // so is the figure of the debug line "Sizeof FLD:", the size of a field-table row in
@@ -385,8 +387,11 @@ TEST_P(Case, MatchesExpectedOutputs) {
     for (const std::string& name : read_lines(dir / "absent"))
         EXPECT_FALSE(fs::exists(fs::symlink_status(run.dir / name))) << name << " should not exist";
     for (const auto& entry : fs::recursive_directory_iterator(run.dir)) {
-        const std::string name = entry.path().filename().string();
-        EXPECT_FALSE(name.size() > 4 && name.substr(name.size() - 4) == ".tmp") << name << " was left behind";
+        const std::string name = fs::relative(entry.path(), run.dir).generic_string();
+        if (run.inputs.count(name)) continue;
+        for (const std::string suffix : {".tmp", ".lock"})
+            EXPECT_FALSE(name.size() > suffix.size() && name.substr(name.size() - suffix.size()) == suffix)
+                << name << " was left behind";
     }
     for (const auto& [name, before] : run.contents) {
         if (!fs::is_regular_file(run.dir / name)) continue;

@@ -20,7 +20,7 @@ namespace kavlo {
 namespace {
 
 struct SwitchResult {
-    bool ended = false;  // read_switches raised an internal error
+    bool ended = false;  // read_switches found a fault
     int status = 0;      // the exit status the run reports it with
     std::string err;
     Settings settings;
@@ -37,11 +37,12 @@ SwitchResult read(std::vector<std::string> args) {
     argv.push_back(nullptr);
     SwitchResult result;
     run->console.capture();
-    try {
+    const CommandLineFault fault =
         read_switches(run->settings, run->console.err, run->program_name, static_cast<int>(args.size()), argv.data());
-    } catch (const InternalErrorRaised& error) {
+    if (fault.number != 0) {
         result.ended = true;
-        result.status = report_internal_error(*run, error.number);
+        run->settings.automated = fault.automated;
+        result.status = report_internal_error(*run, fault.number);
     }
     result.err = run->console.err.captured();
     result.settings = run->settings;
