@@ -157,6 +157,7 @@ void take_information_file(Run& run) {
 }
 
 void setup_run(Run& run) {
+    run.data.keep_nul_bytes();
     if (run.settings.automated) setup_automated(run);
     else setup_interactive(run);
 }
