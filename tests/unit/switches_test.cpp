@@ -153,6 +153,19 @@ TEST(Switches, RefuseMalformedLinesWithTheirInternalError) {
     }
 }
 
+// After the first fault the rest of the line is still read, without a word, so that
+// the run knows the files it names; the fault is reported in the mode it was met in.
+TEST(Switches, TheLineIsReadWholeAfterAFault) {
+    SwitchResult before_f = read({"-k", "-i99", "-f9", "a.csv", "b.csv"});
+    EXPECT_EQ(before_f.err, "Unknown command line switch: -k\nkv- Internal Error: #3\n");
+    EXPECT_EQ(before_f.status, -1);
+    EXPECT_EQ(before_f.settings.batch_number, 9u);
+    EXPECT_EQ(before_f.settings.data_file, "a.csv");
+    SwitchResult after_f = read({"-f1", "x.csv", "y.csv", "-k", "-f12"});
+    EXPECT_EQ(after_f.status, 2);
+    EXPECT_EQ(after_f.settings.batch_number, 12u);
+}
+
 TEST(Switches, IgnoreListHoldsSixtyFourRules) {
     std::vector<std::string> args;
     for (unsigned i = 0; i < MAX_IGNORED_RULES; ++i) args.push_back("-j" + std::to_string(33300 + i));
