@@ -19,7 +19,8 @@ set(KAVLO_PACKAGE_MAINTAINER "KAVLO Validation Kit <kit@kavlo.invalid>"
 set(KAVLO_KIT_FILES ${KIT_OUTPUTS} ${CMAKE_SOURCE_DIR}/kit/short_texts.txt)
 file(GLOB KAVLO_EXAMPLE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/*.csv ${CMAKE_SOURCE_DIR}/examples/*.txt)
 
-set(KAVLO_DOC_FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/guide.md ${CMAKE_SOURCE_DIR}/docs/fields.md)
+set(KAVLO_DOC_FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/guide.md ${CMAKE_SOURCE_DIR}/docs/fields.md
+                    ${CMAKE_SOURCE_DIR}/docs/rules.md)
 
 if(WIN32)
   install(TARGETS kavlo-validate kavlo-kit kavlo-report RUNTIME DESTINATION .)

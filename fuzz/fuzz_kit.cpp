@@ -32,8 +32,6 @@ namespace {
 
 using namespace kavlo;
 
-const char* const KIT_FILES[] = {"05046.bin", "postcode.csv", "subjcode.csv", "05046va.csv", "05046rl.csv"};
-constexpr std::size_t KIT_FILE_COUNT = sizeof KIT_FILES / sizeof KIT_FILES[0];
 
 void fail(const char* what, const char* file) {
     std::fprintf(stderr, "fuzz_kit: %s (%s)\n", what, file);
@@ -70,7 +68,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
     kavlo::fuzz::InScratch in_scratch;
-    const char* file = KIT_FILES[data[0] % KIT_FILE_COUNT];
+    const char* file = KIT_FILES[data[0] % std::size(KIT_FILES)].name;
     write_file(file, data + 2, size - 2);
 
     auto settings = std::make_unique<Settings>();
@@ -79,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings->allocation_step = 1u + data[1];
     auto refs = std::make_unique<ReferenceData>(*settings);
     try {
-        if (!refs->long_texts.open("05046rl.csv")) fail("cannot open", "05046rl.csv");
+        const char* long_texts = KIT_FILES[LONG_TEXTS_FILE].name;
+        if (!refs->long_texts.open(long_texts)) fail("cannot open", long_texts);
         load_reference_data(*refs, *settings);
         for (unsigned i = 0; i < FIELD_COUNT; ++i) check_list(refs->valid_entries[i], refs->valid_sets[i], file);
         check_list(refs->postcodes, refs->postcode_set, file);

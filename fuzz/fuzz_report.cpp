@@ -1,8 +1,9 @@
 // fuzz_report: an error file of arbitrary bytes through kavlo-report: its reader, the
-// gathering of counts and both outputs. The first byte of the input chooses a column
-// header to put before the rest (or none), so that every form's line reader is
+// gathering of counts and its three outputs. The first byte of the input chooses a
+// column header to put before the rest (or none), so that every form's line reader is
 // reached; the rest is the file. Besides sanitizer reports, a page holding more than
-// one script element (its own) or counts that do not add up are faults
+// one script element (its own) or a bidi control as a character, counts that do not
+// add up, or a records table whose rows are not the breaches are faults
 // ("fuzz_report: ..." and an abort).
 //
 // Build and run (clang, preset "fuzz"):
@@ -52,7 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Report report;
     std::size_t run = report.add_run();
     Report::Intake intake = report.intake(run, InputFile());
-    read_error_bytes(file, intake);
+    std::string records_csv;
+    const KitTexts no_texts;
+    {
+        RecordsCsv records([&](std::string_view bytes) { records_csv.append(bytes); }, no_texts, false);
+        TeeSink both(intake, records);
+        read_error_bytes(file, both);
+    }
     report.finish();
 
     std::uint64_t by_rule = 0, by_field = 0;
@@ -62,8 +69,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (by_rule != total || by_field != total) fault("the counts per rule and per field differ from the totals");
     if (report.top_records().size() > report.total_records()) fault("more top records than records");
 
-    std::string page = make_page(report, KitTexts());
+    std::string page = make_page(report, no_texts);
     if (page.find("<script") != page.rfind("<script")) fault("a second script element in the page");
-    make_csv(report, KitTexts());
+    // U+202A to U+202E and U+2066 to U+2069, as UTF-8: they would reorder the text.
+    for (std::size_t at = page.find("\xE2\x80"); at != std::string::npos; at = page.find("\xE2\x80", at + 1))
+        if (at + 2 < page.size() && static_cast<unsigned char>(page[at + 2]) >= 0xAA &&
+            static_cast<unsigned char>(page[at + 2]) <= 0xAE)
+            fault("a bidi embedding or override in the page");
+    for (std::size_t at = page.find("\xE2\x81"); at != std::string::npos; at = page.find("\xE2\x81", at + 1))
+        if (at + 2 < page.size() && static_cast<unsigned char>(page[at + 2]) >= 0xA6 &&
+            static_cast<unsigned char>(page[at + 2]) <= 0xA9)
+            fault("a bidi isolate in the page");
+    make_csv(report, no_texts);
+    // One row a breach after the header: rows end in CR LF, and a value may hold a
+    // line end of its own only inside quotes, so count the rows by their starts.
+    std::uint64_t rows = 0;
+    bool quoted = false;
+    for (std::size_t i = 0; i < records_csv.size(); ++i) {
+        if (records_csv[i] == '"') quoted = !quoted;
+        else if (!quoted && records_csv[i] == '\n') ++rows;
+    }
+    if (rows != total + 1) fault("the records table does not hold one row a breach");
     return 0;
 }

@@ -1,33 +1,40 @@
 // The kit tool: builds 05046.bin from its readable source, checks a kit directory,
-// and prints the field reference.
+// and prints the field and rule references.
 //
 //   kavlo-kit build-bin <source> <out.bin>
 //   kavlo-kit check <dir>
 //   kavlo-kit fields
+//   kavlo-kit rules [dir]
+//   kavlo-kit explain <rule> [dir]
+//   kavlo-kit doctor, kavlo-kit repair: first aid for exported data files (doctor/commands.h)
 //
 // build-bin and check report every problem they find, one line each on standard
 // error, and exit 1 when there is any (build-bin then writes nothing); 2 for a bad
-// command line. fields writes the 65 fields as Markdown (docs/fields.md) to
-// standard output.
+// command line; 3 when the tool runs out of memory or fails in a way it did not
+// foresee. fields writes the 65 fields as Markdown (docs/fields.md) to standard
+// output, rules the 300 rules with a kit's texts (docs/rules.md), explain one rule.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/line_reader.h"
 #include "engine/rule_table.h"
 #include "input/field_table.h"
 #include "input/line.h"
 #include "common/line_reader.h"
+#include "doctor/commands.h"
 #include "rules/rule_sets.h"
+#include "tool_files.h"
 
 namespace fs = std::filesystem;
 using namespace kavlo;
@@ -36,6 +43,9 @@ namespace {
 
 constexpr std::size_t SHORT_TEXT_BYTES = 32;
 constexpr std::size_t LONG_LINE_CHARS = 1023;  // what one read of 05046rl.csv takes
+// Far beyond any kit's short texts (300 rules take 11 KB): a bigger file is no
+// 05046.bin or source of one, and is not read.
+constexpr std::uint64_t SHORT_TEXTS_LIMIT = 64 << 20;
 
 // The fields whose rules look their value up in their own valid-entry list.
 constexpr unsigned list_fields[] = {
@@ -92,6 +102,12 @@ std::string rule_name(const RuleDef& row) {
            field_table[row.field - 1].name + ")";
 }
 
+// Whether anything (a file, a directory, a link, even a broken one) has the name.
+bool present(const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
 // ---- The readable source of 05046.bin: "NNNNN text", '#' comments, blank lines.
 
 struct ShortText {
@@ -142,18 +158,23 @@ std::optional<ShortText> parse_source_line(std::string_view line, unsigned numbe
 
 // The entries of the source file at path, reported under the name file; nullopt
 // when it cannot be read.
-std::optional<std::vector<ShortText>> read_source(const std::string& path, const std::string& file,
+std::optional<std::vector<ShortText>> read_source(const fs::path& path, const std::string& file,
                                                   Problems& problems) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        problems.add(file, "cannot be opened");
+    std::string bytes, problem;
+    if (!present(path)) problem = "cannot be opened";
+    if (!problem.empty() || !tools::read_input(path, SHORT_TEXTS_LIMIT, bytes, problem)) {
+        problems.add(file, problem);
         return std::nullopt;
     }
     std::vector<ShortText> texts;
     unsigned number = 0;
-    for (std::string line; std::getline(in, line);) {
+    std::string_view rest = bytes;
+    while (!rest.empty()) {
+        std::size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
         ++number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (blank_line(line) || line[0] == '#') continue;
         if (auto entry = parse_source_line(line, number, file, problems)) texts.push_back(*entry);
     }
@@ -176,7 +197,7 @@ void check_source_rules(const std::vector<ShortText>& texts, const std::string& 
 }
 
 // The source's problems, reported under the name file.
-std::optional<std::vector<ShortText>> check_source(const std::string& path, const std::string& file,
+std::optional<std::vector<ShortText>> check_source(const fs::path& path, const std::string& file,
                                                    Problems& problems) {
     std::optional<std::vector<ShortText>> texts = read_source(path, file, problems);
     if (texts) check_source_rules(*texts, file, problems);
@@ -200,7 +221,16 @@ std::string bin_image(const std::vector<ShortText>& texts) {
     return image;
 }
 
+// 05046.bin is written whole or not at all, through a temporary beside it, and never
+// over its own source.
 int build_bin(const std::string& source, const std::string& out) {
+    tools::FileRoles roles;
+    roles.input(source, "the source");
+    roles.output(out, "05046.bin");
+    if (std::vector<std::string> clashes = roles.clashes(); !clashes.empty()) {
+        std::fprintf(stderr, "kavlo-kit: %s\n", clashes.front().c_str());
+        return 1;
+    }
     Problems problems;
     std::optional<std::vector<ShortText>> texts = check_source(source, source, problems);
     if (problems.any()) {
@@ -209,11 +239,9 @@ int build_bin(const std::string& source, const std::string& out) {
                      source.c_str(), out.c_str());
         return 1;
     }
-    std::string image = bin_image(*texts);
-    std::ofstream file(out, std::ios::binary | std::ios::trunc);
-    file.write(image.data(), static_cast<std::streamsize>(image.size()));
-    if (!file.flush()) {
-        std::fprintf(stderr, "kavlo-kit: cannot write %s\n", out.c_str());
+    std::string problem;
+    if (!tools::write_output(out, bin_image(*texts), problem)) {
+        std::fprintf(stderr, "kavlo-kit: cannot write %s: %s\n", out.c_str(), problem.c_str());
         return 1;
     }
     std::printf("kavlo-kit: wrote %zu short texts to %s\n", texts->size(), out.c_str());
@@ -221,6 +249,29 @@ int build_bin(const std::string& source, const std::string& out) {
 }
 
 // ---- The kit check.
+
+// Why dir cannot be checked as a kit directory, or nullopt.
+std::optional<std::string> directory_problem(const fs::path& dir) {
+    std::error_code ec;
+    fs::file_status status = fs::status(dir, ec);
+    if (status.type() == fs::file_type::directory) return std::nullopt;
+    if (status.type() == fs::file_type::none || status.type() == fs::file_type::unknown)
+        return "cannot be reached: " + ec.message();
+    return std::string("is not a directory");
+}
+
+// Opens a kit file to read through the program's line reader; only a regular file,
+// so that a device or a FIFO in its place is reported, not read for ever.
+bool open_kit_file(LineReader& reader, const fs::path& path, Problems& problems) {
+    const std::string file = path.filename().string();
+    std::uint64_t size;
+    std::optional<std::string> problem = tools::input_problem(path, size);
+    if (problem || !reader.open(path.string())) {
+        problems.add(file, present(path) && problem ? *problem : "missing or cannot be opened");
+        return false;
+    }
+    return true;
+}
 
 struct ListLine {
     std::string abbrev;
@@ -235,10 +286,7 @@ std::vector<ListLine> read_list_file(const fs::path& path, Problems& problems) {
     std::vector<ListLine> lines;
     std::string file = path.filename().string();
     LineReader reader;
-    if (!reader.open(path.string())) {
-        problems.add(file, "missing or cannot be opened");
-        return lines;
-    }
+    if (!open_kit_file(reader, path, problems)) return lines;
     FieldSpan columns[3] = {};
     char line[LINE_BUFFER_SIZE];
     unsigned number = 0;
@@ -301,9 +349,12 @@ std::uint32_t big_endian_at(const std::string& bytes, std::size_t offset) {
 // when the file cannot hold what its count announces.
 std::optional<std::map<std::uint32_t, std::string>> read_bin(const fs::path& path, Problems& problems) {
     std::map<std::uint32_t, std::string> texts;
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string file = "05046.bin";
+    std::string bytes, problem;
+    if (!tools::read_input(path, SHORT_TEXTS_LIMIT, bytes, problem)) {
+        problems.add(file, problem);
+        return std::nullopt;
+    }
     if (bytes.size() < 4) {
         problems.add(file, "too short to hold its count of texts");
         return std::nullopt;
@@ -338,16 +389,21 @@ void check_bin_texts(const fs::path& bin, Problems& problems) {
 // A kit directory holds 05046.bin, or its source short_texts.txt, or both.
 void check_short_texts(const fs::path& dir, Problems& problems) {
     fs::path bin = dir / "05046.bin", source = dir / "short_texts.txt";
-    if (!fs::exists(bin) && !fs::exists(source))
+    if (!present(bin) && !present(source))
         problems.add("05046.bin", "missing, and no short_texts.txt to build it from");
-    if (fs::exists(source)) check_source(source.string(), source.filename().string(), problems);
-    if (fs::exists(bin)) check_bin_texts(bin, problems);
+    if (present(source)) check_source(source, source.filename().string(), problems);
+    if (present(bin)) check_bin_texts(bin, problems);
 }
 
+struct LongText {
+    std::uint64_t rule;
+    std::string text;  // without its quotes
+};
+
 // A rule line as the program reads it: the number at its start, and the fifth
-// column (after the fourth comma) in double quotes. Returns the rule of a line with
-// a usable text; any other line is reported.
-std::optional<std::uint64_t> parse_long_text_line(std::string line, unsigned number, Problems& problems) {
+// column (after the fourth comma) in double quotes. Returns the rule and text of a
+// line with a usable text; any other line is reported.
+std::optional<LongText> parse_long_text_line(std::string line, unsigned number, Problems& problems) {
     const std::string file = "05046rl.csv";
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
     std::size_t start = line.find_first_not_of(" \t");
@@ -374,16 +430,16 @@ std::optional<std::uint64_t> parse_long_text_line(std::string line, unsigned num
         problems.add(file, number, "the long text of rule " + std::to_string(rule) + " is empty");
         return std::nullopt;
     }
-    return rule;
+    return LongText{rule, std::string(text.substr(1, text.size() - 2))};
 }
 
-void check_long_texts(const fs::path& dir, Problems& problems) {
+// The long text of each rule in 05046rl.csv, the first line of a rule winning; every
+// line the program could not use is reported. nullopt when the file cannot be read.
+std::optional<std::map<std::uint32_t, std::string>> read_long_texts(const fs::path& dir, Problems& problems) {
     const std::string file = "05046rl.csv";
     LineReader reader;
-    if (!reader.open((dir / file).string())) {
-        problems.add(file, "missing or cannot be opened");
-        return;
-    }
+    if (!open_kit_file(reader, dir / file, problems)) return std::nullopt;
+    std::map<std::uint32_t, std::string> texts;
     std::map<std::uint32_t, unsigned> first_line;
     char line[LONG_LINE_CHARS + 1];
     unsigned number = 0;
@@ -397,21 +453,30 @@ void check_long_texts(const fs::path& dir, Problems& problems) {
         if (piece) continue;
         if (cut) problems.add(file, number, "longer than 1023 characters; the rest is not read");
         if (number == 1) continue;  // the header
-        std::optional<std::uint64_t> rule = parse_long_text_line(line, number, problems);
-        if (!rule) continue;
-        if (*rule > UINT32_MAX || collection_rule_table().find(static_cast<std::uint32_t>(*rule)) == nullptr)
-            problems.add(file, number, "rule " + std::to_string(*rule) + " is not a rule of the rule table");
-        else if (auto [it, fresh] = first_line.emplace(*rule, number); !fresh)
-            problems.add(file, number, "rule " + std::to_string(*rule) + " is listed again (first on line " +
+        std::optional<LongText> entry = parse_long_text_line(line, number, problems);
+        if (!entry) continue;
+        const std::uint64_t rule = entry->rule;
+        if (rule > UINT32_MAX || collection_rule_table().find(static_cast<std::uint32_t>(rule)) == nullptr)
+            problems.add(file, number, "rule " + std::to_string(rule) + " is not a rule of the rule table");
+        else if (auto [it, fresh] = first_line.emplace(rule, number); !fresh)
+            problems.add(file, number, "rule " + std::to_string(rule) + " is listed again (first on line " +
                                            std::to_string(it->second) + ")");
+        else
+            texts.emplace(static_cast<std::uint32_t>(rule), std::move(entry->text));
     }
+    return texts;
+}
+
+void check_long_texts(const fs::path& dir, Problems& problems) {
+    std::optional<std::map<std::uint32_t, std::string>> texts = read_long_texts(dir, problems);
+    if (!texts) return;
     for (const RuleDef& row : collection_rule_table().rows)
-        if (first_line.count(row.rule) == 0) problems.add(file, "no long text for " + rule_name(row));
+        if (texts->count(row.rule) == 0) problems.add("05046rl.csv", "no long text for " + rule_name(row));
 }
 
 int check_kit(const fs::path& dir) {
-    if (!fs::is_directory(dir)) {
-        std::fprintf(stderr, "kavlo-kit: %s is not a directory\n", dir.string().c_str());
+    if (std::optional<std::string> problem = directory_problem(dir)) {
+        std::fprintf(stderr, "kavlo-kit: %s %s\n", dir.string().c_str(), problem->c_str());
         return 1;
     }
     Problems problems;
@@ -420,7 +485,8 @@ int check_kit(const fs::path& dir) {
     check_list_fields(entries, problems);
     std::vector<ListLine> postcodes = read_list_file(dir / "postcode.csv", problems);
     check_list_codes(postcodes, "postcode.csv", false, problems);
-    if (postcodes.empty() && fs::exists(dir / "postcode.csv"))
+    std::uint64_t size;
+    if (postcodes.empty() && !tools::input_problem(dir / "postcode.csv", size))
         problems.add("postcode.csv", "holds no outward code, so no postcode of LOCEMP can pass");
     check_list_codes(read_list_file(dir / "subjcode.csv", problems), "subjcode.csv", false, problems);
     check_short_texts(dir, problems);
@@ -437,6 +503,8 @@ int check_kit(const fs::path& dir) {
 }
 
 // ---- The field reference.
+
+bool print_ok() { return std::fflush(stdout) == 0 && !std::ferror(stdout); }
 
 struct FieldReference {
     unsigned number;
@@ -487,23 +555,196 @@ int print_fields() {
         std::printf("| %u | %s | %u | %u | %u | %s | %s |\n", f.number, f.name.c_str(), f.width, f.position + 1,
                     f.position + f.width, f.x_code.empty() ? "none" : f.x_code.c_str(), rules.c_str());
     }
-    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    return print_ok() ? 0 : 1;
+}
+
+int usage();
+
+// ---- The rule reference.
+
+struct KitTexts {
+    std::map<std::uint32_t, std::string> short_texts;
+    std::map<std::uint32_t, std::string> long_texts;
+};
+
+// The texts of the kit in dir as the program reads them: 05046.bin (or its source
+// short_texts.txt) and 05046rl.csv, the first text of a rule winning. The faults of
+// single lines are check's to tell; a file that is missing or cannot be read is told
+// here, and then there are no texts.
+std::optional<KitTexts> read_kit_texts(const fs::path& dir) {
+    if (std::optional<std::string> problem = directory_problem(dir)) {
+        std::fprintf(stderr, "kavlo-kit: %s %s\n", dir.string().c_str(), problem->c_str());
+        return std::nullopt;
+    }
+    Problems problems;
+    auto fail = [&](const std::string& file) {
+        for (const Problems::Problem& problem : problems.found)
+            if (problem.file == file && problem.line == 0)
+                std::fprintf(stderr, "kavlo-kit: %s: %s (in the kit in %s)\n", file.c_str(), problem.what.c_str(),
+                             dir.string().c_str());
+        return std::nullopt;
+    };
+    KitTexts texts;
+    const fs::path bin = dir / "05046.bin", source = dir / "short_texts.txt";
+    if (present(bin)) {
+        std::optional<std::map<std::uint32_t, std::string>> read = read_bin(bin, problems);
+        if (!read) return fail("05046.bin");
+        texts.short_texts = std::move(*read);
+    } else if (present(source)) {
+        std::optional<std::vector<ShortText>> read = read_source(source, "short_texts.txt", problems);
+        if (!read) return fail("short_texts.txt");
+        for (const ShortText& entry : *read) texts.short_texts.emplace(entry.rule, entry.text);
+    } else {
+        std::fprintf(stderr, "kavlo-kit: %s holds neither 05046.bin nor short_texts.txt\n", dir.string().c_str());
+        return std::nullopt;
+    }
+    std::optional<std::map<std::uint32_t, std::string>> long_texts = read_long_texts(dir, problems);
+    if (!long_texts) return fail("05046rl.csv");
+    texts.long_texts = std::move(*long_texts);
+    return texts;
+}
+
+// A text in a cell of a Markdown table: every character that could start markup is
+// escaped, so the text shows as it stands.
+std::string markdown_cell(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (std::string_view("\\|<>*_`[]&#").find(c) != std::string_view::npos) out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+std::string text_or_none(const std::map<std::uint32_t, std::string>& texts, std::uint32_t rule) {
+    auto it = texts.find(rule);
+    return it == texts.end() || it->second.empty() ? std::string() : it->second;
+}
+
+std::string severity_text(std::uint32_t severity) {
+    return std::string(severity >= 10 ? "Error" : "Warning") + " (" + std::to_string(severity) + ")";
+}
+
+// The collection's rules in number order.
+std::vector<RuleDef> rules_by_number() {
+    const auto& rows = collection_rule_table().rows;
+    std::vector<RuleDef> rules(rows.begin(), rows.end());
+    std::sort(rules.begin(), rules.end(), [](const RuleDef& a, const RuleDef& b) { return a.rule < b.rule; });
+    return rules;
+}
+
+int print_rules(const fs::path& dir) {
+    std::optional<KitTexts> texts = read_kit_texts(dir);
+    if (!texts) return 1;
+    std::vector<RuleDef> rules = rules_by_number();
+    std::printf(
+        "# The %zu rules\n\n"
+        "Written by `kavlo-kit rules` from the program's rule table and the texts of a kit (this file\n"
+        "from the sample kit); do not edit it by hand.\n\n"
+        "Each rule belongs to one field; an error line names it by its number in six digits (033332).\n"
+        "An error must be mended before the file is submitted; a warning asks for a check of a value\n"
+        "that may be right. The short text is the one that `-x` and automated mode put beside the\n"
+        "value, from `05046.bin`; the long text is the one of automated mode's summary, from\n"
+        "`05046rl.csv`. `kavlo-kit explain RULE` prints one rule, and [fields.md](fields.md) gives each\n"
+        "field's rules in the order in which they are tried.\n\n"
+        "| Rule | Field | Severity | Short text | Long text |\n"
+        "|---:|---|---|---|---|\n",
+        rules.size());
+    for (const RuleDef& row : rules) {
+        const std::string short_text = text_or_none(texts->short_texts, row.rule);
+        const std::string long_text = text_or_none(texts->long_texts, row.rule);
+        std::printf("| %u | %u %s | %s | %s | %s |\n", row.rule, row.field, field_table[row.field - 1].name,
+                    severity_text(row.severity).c_str(), short_text.empty() ? "(none)" : markdown_cell(short_text).c_str(),
+                    long_text.empty() ? "(none)" : markdown_cell(long_text).c_str());
+    }
+    return print_ok() ? 0 : 1;
+}
+
+// "33332" or "033332", as error lines write it.
+std::optional<std::uint32_t> rule_number(const std::string& text) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return static_cast<std::uint32_t>(std::stoul(text));
+}
+
+// Where a rule stands among its field's rules, in the order they are tried.
+std::string order_in_field(const RuleDef& row) {
+    const FieldRules& set = *rules_by_field[row.field - 1];
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < set.rules.size(); ++i)
+        if (set.rules[i].number == row.rule) at = i + 1;
+    return "rule " + std::to_string(at) + " of " + std::to_string(set.rules.size()) + " in the order tried";
+}
+
+int explain_rule(const std::string& rule_text, const fs::path& dir) {
+    std::optional<std::uint32_t> rule = rule_number(rule_text);
+    if (!rule) {
+        std::fprintf(stderr, "kavlo-kit: explain: \"%s\" is not a rule number (such as 33332)\n", rule_text.c_str());
+        return usage();
+    }
+    const RuleDef* row = collection_rule_table().find(*rule);
+    if (row == nullptr) {
+        std::fprintf(stderr, "kavlo-kit: %s is not a rule of the collection: its rules are numbered %u to %u (%u rules)\n",
+                     rule_text.c_str(), FIRST_RULE_NUMBER, LAST_RULE_NUMBER, RULE_COUNT);
+        return 1;
+    }
+    std::optional<KitTexts> texts = read_kit_texts(dir);
+    if (!texts) return 1;
+    const std::string short_text = text_or_none(texts->short_texts, row->rule);
+    const std::string long_text = text_or_none(texts->long_texts, row->rule);
+    std::printf("Rule %u (%06u in error lines)\n"
+                "Field:      %u %s, %s\n"
+                "Severity:   %s\n"
+                "Short text: %s\n"
+                "Long text:  %s\n",
+                row->rule, row->rule, row->field, field_table[row->field - 1].name, order_in_field(*row).c_str(),
+                severity_text(row->severity).c_str(), short_text.empty() ? "(none in this kit)" : short_text.c_str(),
+                long_text.empty() ? "(none in this kit)" : long_text.c_str());
+    return print_ok() ? 0 : 1;
 }
 
 int usage() {
     std::fprintf(stderr,
                  "usage: kavlo-kit build-bin <source> <out.bin>   build 05046.bin from its readable source\n"
                  "       kavlo-kit check <dir>                    check the reference kit in a directory\n"
-                 "       kavlo-kit fields                         print the 65 fields as Markdown\n");
+                 "       kavlo-kit fields                         print the 65 fields as Markdown\n"
+                 "       kavlo-kit rules [dir]                    print the 300 rules and their texts as Markdown\n"
+                 "       kavlo-kit explain <rule> [dir]           print one rule's field, severity and texts\n"
+                 "       %s\n"
+                 "                                                say what a spreadsheet did to a data file\n"
+                 "       %s\n"
+                 "                                                write a mended copy of what can be mended safely\n"
+                 "A kit directory defaults to the current directory.\n",
+                 doctor::DOCTOR_USAGE, doctor::REPAIR_USAGE);
     return 2;
+}
+
+int kit_main(const std::vector<std::string>& args) {
+    const std::size_t n = args.size();
+    if (n == 3 && args[0] == "build-bin") return build_bin(args[1], args[2]);
+    if (n == 2 && args[0] == "check") return check_kit(args[1]);
+    if (n == 1 && args[0] == "fields") return print_fields();
+    if ((n == 1 || n == 2) && args[0] == "rules") return print_rules(n == 2 ? args[1] : ".");
+    if ((n == 2 || n == 3) && args[0] == "explain") return explain_rule(args[1], n == 3 ? args[2] : ".");
+    if (n >= 1 && args[0] == "doctor") return doctor::doctor_command({args.begin() + 1, args.end()});
+    if (n >= 1 && args[0] == "repair") return doctor::repair_command({args.begin() + 1, args.end()});
+    return usage();
 }
 
 }  // namespace
 
+// Every failure ends here as one message and its status; nothing aborts.
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() == 3 && args[0] == "build-bin") return build_bin(args[1], args[2]);
-    if (args.size() == 2 && args[0] == "check") return check_kit(args[1]);
-    if (args.size() == 1 && args[0] == "fields") return print_fields();
-    return usage();
+    try {
+        return kit_main(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::bad_alloc&) {
+        std::fputs("kavlo-kit: out of memory\n", stderr);
+    } catch (const fs::filesystem_error& e) {
+        std::fprintf(stderr, "kavlo-kit: %s\n", e.what());
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kavlo-kit: internal error: %s\n", e.what());
+    } catch (...) {
+        std::fputs("kavlo-kit: internal error\n", stderr);
+    }
+    return 3;
 }

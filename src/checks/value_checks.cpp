@@ -177,8 +177,10 @@ std::uint32_t weighted(std::uint64_t lanes, std::uint64_t k0, std::uint64_t k1, 
     return static_cast<std::uint32_t>((lanes * (k3 | k2 << 16 | k1 << 32 | k0 << 48)) >> 48);
 }
 
-// The common LRNID of exactly 13 characters, a word at a time: the first eight and
-// the last eight, which overlap.
+// An LRNID of 13 characters, a word at a time: the first eight and the last eight,
+// which overlap. Two X may stand for the first two digits and count nothing; the
+// first twelve are weighted 1, 3, 7, 9 in turn and the thirteenth makes the sum a
+// multiple of 10.
 int check_13_digits(const char* p) {
     const std::uint64_t first = words::load(p), last = words::load(p + 5);
     const std::uint64_t x_lanes = words::bytes_equal(first, 'X') & 0x8080;  // X at 1 or 2
@@ -194,23 +196,11 @@ int check_13_digits(const char* p) {
 
 }  // namespace
 
-// A value of another length fails whatever it holds, so the length is tested first;
-// then one pass checks each character and sums the first twelve digits.
+// A value of another length than the field's fails whatever it holds, and the
+// field is 13 characters wide.
 int check_lrnid_digit(std::string_view raw, std::uint32_t width) {
-    if (raw.size() != width || raw.size() < 13) return 0;
-    if (raw.size() == 13) return check_13_digits(raw.data());
-    constexpr std::uint32_t WEIGHTS[12] = {1, 3, 7, 9, 1, 3, 7, 9, 1, 3, 7, 9};
-    std::uint32_t sum = 0;
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        const char c = raw[i];
-        if (!is_digit(c)) {
-            if (i < 2 && c == 'X') continue;
-            return 0;
-        }
-        if (i < 12) sum += WEIGHTS[i] * digit_value(c);
-    }
-    const std::uint32_t r = sum % 10;
-    return digit_value(raw[12]) == (r == 0 ? 0 : 10 - r) ? 1 : 0;
+    if (raw.size() != width || raw.size() != 13) return 0;
+    return check_13_digits(raw.data());
 }
 
 int parse_date(std::string_view value, Date* date) {

@@ -8,8 +8,9 @@
 
 namespace kavlo {
 
-// Every record has this many fields; the field table describes them.
-constexpr unsigned FIELD_COUNT = 65;
+// -i marks fields by index, here for up to this many; the field table holds that
+// its fields fit.
+constexpr unsigned MARKABLE_FIELDS = 128;
 // The ignore list (-j) holds at most this many rules.
 constexpr unsigned MAX_IGNORED_RULES = 64;
 
@@ -28,7 +29,7 @@ struct Settings {
     std::uint32_t batch_number = 0;        // -f<n>
     bool country[7] = {};                  // -g<d> / -l<d>, index 1 to 6
     bool database_format = false;          // -h
-    std::array<bool, FIELD_COUNT> marked{};  // -i, by field index
+    std::array<bool, MARKABLE_FIELDS> marked{};  // -i, by field index
     std::uint32_t ignored[MAX_IGNORED_RULES] = {};  // -j, in the order given
     unsigned ignored_count = 0;
     bool only_marked = false;              // -n

@@ -25,9 +25,10 @@ std::uint32_t count_outcome(Validation& v, const Outcome& o) {
     return 0;
 }
 
-// What the mode makes of an outcome: its line, if any, and its count.
-std::uint32_t report(Validation& v, const Record& record, unsigned field_index, std::string_view value,
-                     const Outcome& outcome, std::uint32_t line) {
+}  // namespace
+
+std::uint32_t report_outcome(Validation& v, const Record& record, unsigned field_index, std::string_view value,
+                             const Outcome& outcome, std::uint32_t line) {
     const ReportedOutcome reported{line,          record.value_at_width(LRNID), field_index,
                                    outcome.rule,  outcome.severity,
                                    value.substr(0, VALUE_TEXT_LIMIT), outcome.message};
@@ -36,28 +37,10 @@ std::uint32_t report(Validation& v, const Record& record, unsigned field_index, 
     return count_outcome(v, outcome);
 }
 
-// A passing field is written only by -v outside automated mode, so most fields need
-// no line at all.
-inline std::uint32_t validate_one(Validation& v, const Record& record, const RecordState& state,
-                                  unsigned field_index, std::uint32_t line, bool passes_written) {
-    const std::string_view value = record.value(field_index);
-    const Outcome outcome = v.active.first_broken(field_index, value, record, state);
-    if (outcome.rule == 0 && !passes_written) return 0;
-    return report(v, record, field_index, value, outcome, line);
-}
-
-}  // namespace
-
-std::uint32_t validate_field(Validation& v, const Record& record, const RecordState& state,
-                             unsigned field_index, std::uint32_t line) {
-    const Settings& settings = v.output.settings;
-    if (!settings.field_selected(field_index)) return 0;
-    return validate_one(v, record, state, field_index, line, !settings.automated && settings.verbose);
-}
-
 void Validation::build() {
     const Settings& settings = output.settings;
     active.build(settings, output.refs);
+    passes_written = !settings.automated && settings.verbose;
     selected_count = 0;
     for (unsigned i = 0; i < FIELD_COUNT; ++i)
         if (settings.field_selected(i)) selected[selected_count++] = static_cast<std::uint8_t>(i);
@@ -78,19 +61,16 @@ void for_each_selected(const Validation& v, Each each) {
 }  // namespace
 
 void validate_record(Validation& v, const Record& record, std::uint32_t line) {
-    const Settings& settings = v.output.settings;
     const RecordState state = v.active.classify(record);
     std::array<bool, FIELD_COUNT> failed{};
-    if (!settings.automated && settings.verbose) {
-        for_each_selected(v, [&](unsigned i) { failed[i] = validate_one(v, record, state, i, line, true) != 0; });
+    if (v.passes_written) {
+        for_each_selected(v, [&](unsigned i) { failed[i] = validate_field(v, record, state, i, line, true) != 0; });
     } else {
         for_each_selected(v, [&](unsigned i) {
-            const std::string_view value = record.value(i);
-            const Outcome outcome = v.active.first_broken(i, value, record, state);
-            if (outcome.rule != 0) failed[i] = report(v, record, i, value, outcome, line) != 0;
+            if (validate_field(v, record, state, i, line, false) != 0) failed[i] = true;
         });
     }
-    if (settings.automated) write_record_line(v.output, record, line, failed);
+    if (v.output.settings.automated) write_record_line(v.output, record, line, failed);
 }
 
 }  // namespace kavlo

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <utility>
 
-#include "checks/value_checks.h"
 #include "input/field_table.h"
 #include "refdata/rule_texts.h"
 #include "rules/protocol.h"
@@ -14,251 +13,272 @@ namespace kavlo {
 
 namespace {
 
-// The collection's number, printed in raw lines.
-constexpr std::uint32_t COLLECTION_NUMBER = 46;
-constexpr std::size_t BRACKETED_LIMIT = 41;  // value characters of the full-text forms
+// Each line is built piece by piece at a cursor, in room asked for once for the whole
+// line; the printf format it writes is given above its function, and a test holds the
+// two equal. The pieces that lines share are made once: a field's texts at compile
+// time, a record's pieces at its first line, a rule's at its first line with a
+// severity. Each format puts its own separators between a record's and a rule's
+// pieces.
+using namespace line_piece;
 
-// Each line is built piece by piece; the printf format it writes is given above its
-// function, and a test holds the two equal. FILLER is each of the two filler columns.
-constexpr std::string_view FILLER = "    ";
+constexpr std::string_view FILLER = "    ";  // each of the two filler columns
 
-const char* name_of(const ReportedOutcome& o) { return field_table[o.field_index].name; }
-std::uint32_t number_of(const ReportedOutcome& o) { return field_table[o.field_index].number; }
-
-// "%03u %-8s " of each field, made once: its number and name never change.
-constexpr std::size_t FIELD_PART = 3 + 1 + 8 + 1;
-constexpr std::array<std::array<char, FIELD_PART>, FIELD_COUNT> field_parts() {
-    std::array<std::array<char, FIELD_PART>, FIELD_COUNT> parts{};
+// A field's number and name as each format writes them, made at compile time from the
+// field table: "%03u %-8s " (the person's lines), "%03u%-8s" (the error stream) and
+// "%03u,%-s," (-uc).
+struct FieldTexts {
+    char spaced[13];
+    char packed[11];
+    char comma[13];
+    std::uint8_t comma_length;
+};
+constexpr std::array<FieldTexts, FIELD_COUNT> field_texts() {
+    std::array<FieldTexts, FIELD_COUNT> texts{};
     for (unsigned i = 0; i < FIELD_COUNT; ++i) {
-        auto& part = parts[i];
-        for (char& c : part) c = ' ';
+        FieldTexts& t = texts[i];
         const unsigned number = field_table[i].number;
-        part[0] = static_cast<char>('0' + number / 100);
-        part[1] = static_cast<char>('0' + number / 10 % 10);
-        part[2] = static_cast<char>('0' + number % 10);
+        const char digits[3] = {static_cast<char>('0' + number / 100), static_cast<char>('0' + number / 10 % 10),
+                                static_cast<char>('0' + number % 10)};
         const std::string_view name = field_table[i].name;
-        for (std::size_t c = 0; c < name.size(); ++c) part[4 + c] = name[c];
+        for (std::size_t c = 0; c < 3; ++c) t.spaced[c] = t.packed[c] = t.comma[c] = digits[c];
+        t.spaced[3] = ' ';
+        t.comma[3] = ',';
+        for (std::size_t c = 0; c < 8; ++c) t.spaced[4 + c] = t.packed[3 + c] = c < name.size() ? name[c] : ' ';
+        t.spaced[12] = ' ';
+        for (std::size_t c = 0; c < name.size(); ++c) t.comma[4 + c] = name[c];
+        t.comma[4 + name.size()] = ',';
+        t.comma_length = static_cast<std::uint8_t>(5 + name.size());
     }
-    return parts;
+    return texts;
 }
-constexpr auto FIELD_PARTS = field_parts();
+constexpr auto FIELD_TEXTS = field_texts();
 static_assert([] {
     for (const FLD& field : field_table)
         if (field.number > 999 || std::string_view(field.name).size() > 8) return false;
     return true;
 }(), "every field's number and name fit their columns");
 
-// "%03u,%-s," of each field, made once, for -uc's lines.
-struct CommaFieldPart {
-    char text[3 + 1 + 8 + 1] = {};
-    std::size_t length = 0;
-    constexpr std::string_view view() const { return {text, length}; }
-};
-constexpr std::array<CommaFieldPart, FIELD_COUNT> comma_field_parts() {
-    std::array<CommaFieldPart, FIELD_COUNT> parts{};
-    for (unsigned i = 0; i < FIELD_COUNT; ++i) {
-        CommaFieldPart& part = parts[i];
-        for (std::size_t c = 0; c < 3; ++c) part.text[c] = FIELD_PARTS[i][c];
-        part.text[3] = ',';
-        const std::string_view name = field_table[i].name;
-        for (std::size_t c = 0; c < name.size(); ++c) part.text[4 + c] = name[c];
-        part.text[4 + name.size()] = ',';
-        part.length = 4 + name.size() + 1;
-    }
-    return parts;
+// "%03u %-8s ", "%03u%-8s", "%03u,%-s,"
+char* put_field_spaced(char* p, const ReportedOutcome& o) {
+    std::memcpy(p, FIELD_TEXTS[o.field_index].spaced, sizeof FieldTexts::spaced);
+    return p + sizeof FieldTexts::spaced;
 }
-constexpr auto COMMA_FIELD_PARTS = comma_field_parts();
-
-// "%06u %04u " of a rule of the collection, made at its first line; nullptr for a
-// rule outside it, or a severity too wide for the column, which are made each time.
-const char* rule_part(LineStartCache& cache, const ReportedOutcome& o) {
-    using namespace line_piece;
-    if (o.rule < FIRST_RULE_NUMBER || o.rule > LAST_RULE_NUMBER || o.severity > 9999) return nullptr;
-    LineStartCache::RulePart& part = cache.rules[o.rule - FIRST_RULE_NUMBER];
-    if (!part.made || part.severity != o.severity) {
-        char* q = number(part.text, o.rule, 6);
-        *q++ = ' ';
-        q = number(q, o.severity, 4);
-        *q++ = ' ';
-        part.severity = o.severity;
-        part.made = true;
-    }
-    return part.text;
+char* put_field_packed(char* p, const ReportedOutcome& o) {
+    std::memcpy(p, FIELD_TEXTS[o.field_index].packed, sizeof FieldTexts::packed);
+    return p + sizeof FieldTexts::packed;
+}
+char* put_field_comma(char* p, const ReportedOutcome& o) {
+    const FieldTexts& t = FIELD_TEXTS[o.field_index];
+    return text(p, std::string_view(t.comma, t.comma_length));
 }
 
-// "%08lu %-16s %03u %-8s %06u %04u ": what every person's line and the warnings
-// and errors files begin with. The record's part is made at its first line.
-void put_line_start(ErrorOutput& eo, LineBuilder& line, const ReportedOutcome& o) {
-    using namespace line_piece;
-    LineStartCache& cache = eo.line_start;
-    RecordPart& record = cache.record;
-    const bool kept = o.key.size() <= 16;  // a longer key would not fit the kept part
-    if (kept && !record.is_of(o.line, o.key)) {
-        char* q = number(record.text, o.line, 8);
-        *q++ = ' ';
-        q = left(q, o.key, 16);
-        *q++ = ' ';
-        record.made(o.line, o.key, q);
-    }
-    char* p = line.cursor(sizeof record.text + 2 * NUMBER_ROOM + FIELD_PART + o.key.size() + 4);
-    if (kept) {
-        // The whole of the kept part is copied, in one fixed-size move, and the cursor
-        // goes past its length: the room asked for covers it.
-        std::memcpy(p, record.text, sizeof record.text);
-        p += record.length;
-    } else {
-        // A key longer than its column: never from LRNID at its width, but written all the same.
-        p = number(p, o.line, 8);
-        *p++ = ' ';
-        p = left(p, o.key, 16);
-        *p++ = ' ';
-    }
-    p = text(p, std::string_view(FIELD_PARTS[o.field_index].data(), FIELD_PART));
-    if (const char* part = rule_part(cache, o)) {
-        p = text(p, std::string_view(part, sizeof LineStartCache::RulePart::text));
-    } else {
-        p = number(p, o.rule, 6);
-        *p++ = ' ';
-        p = number(p, o.severity, 4);
-        *p++ = ' ';
-    }
-    line.done(p);
+// The record's pieces, made at its first line.
+void make_record_pieces(RecordPieces& record, const ReportedOutcome& o) {
+    record.line = o.line;
+    record.key = o.key.data();
+    record.key_length = o.key.size();
+    record.line_digits.make(o.line);
+    if (o.key.size() <= sizeof record.key_column) left(record.key_column, o.key, sizeof record.key_column);
+}
+inline const RecordPieces& record_pieces(ErrorOutput& eo, const ReportedOutcome& o) {
+    if (!eo.record.is_of(o.line, o.key)) make_record_pieces(eo.record, o);
+    return eo.record;
 }
 
-// "        %s        %s\n" with the fillers, and the line end, as one piece.
+// The rule's pieces: kept for a rule of the collection, made afresh for any other.
+void make_rule_pieces(RulePieces& rule, const ReportedOutcome& o) {
+    rule.number.make(o.rule);
+    rule.severity_digits.make(o.severity);
+    rule.severity = o.severity;
+    rule.made = true;
+}
+inline const RulePieces& rule_pieces(ErrorOutput& eo, const ReportedOutcome& o) {
+    const bool kept = o.rule >= FIRST_RULE_NUMBER && o.rule <= LAST_RULE_NUMBER;
+    RulePieces& rule = kept ? eo.rules[o.rule - FIRST_RULE_NUMBER] : eo.other_rule;
+    if (!kept || !rule.made || rule.severity != o.severity) make_rule_pieces(rule, o);
+    return rule;
+}
+
+// The batch number's digits, made at the first line of the error stream.
+inline const Digits& batch_digits(ErrorOutput& eo) {
+    if (!eo.batch_made || eo.batch_of != eo.settings.batch_number) {
+        eo.batch.make(eo.settings.batch_number);
+        eo.batch_of = eo.settings.batch_number;
+        eo.batch_made = true;
+    }
+    return eo.batch;
+}
+
+// Room for a line's pieces up to its texts: the numbers, the key, the field, the
+// separators.
+std::size_t pieces_room(const ReportedOutcome& o) { return 5 * Digits::ROOM + 16 + o.key.size() + 3 + 8 + 16; }
+
+// "%s" of a text whose line ends become the file's own; room for twice its length.
+char* put_translated(char* p, std::string_view t, bool crlf) {
+    if (t.empty() || !crlf || std::memchr(t.data(), '\n', t.size()) == nullptr) return text(p, t);
+    for (char c : t) {
+        if (c == '\n') *p++ = '\r';
+        *p++ = c;
+    }
+    return p;
+}
+
+// "%<width>s"
+char* right(char* p, std::string_view t, std::size_t width) {
+    if (t.size() < width) p = repeated(p, ' ', width - t.size());
+    return text(p, t);
+}
+
+char* put_line_end(char* p, const OutputFile& out) { return out.crlf() ? text(p, "\r\n") : text(p, "\n"); }
+
+// "        %s        %s\n": the fillers and the line end, as one piece.
 constexpr std::string_view FILLERS_CRLF = "            " "            " "\r\n";
 constexpr std::string_view FILLERS_LF = "            " "            " "\n";
 static_assert(FILLERS_CRLF.size() == 2 * (8 + FILLER.size()) + 2 && FILLER == "    ", "8 spaces and a filler, twice");
+char* put_fillers_and_end(char* p, const OutputFile& out) { return text(p, out.crlf() ? FILLERS_CRLF : FILLERS_LF); }
+constexpr std::size_t FILLERS_ROOM = FILLERS_CRLF.size();
 
-std::string_view fillers_and_end(const OutputFile& out) { return out.crlf() ? FILLERS_CRLF : FILLERS_LF; }
-
-void put_fillers_and_end(LineBuilder& line, const OutputFile& out) { line.text(fillers_and_end(out)); }
+// "%08lu %-16s %03u %-8s %06u %04u ": what every person's line and the warnings
+// and errors files begin with.
+char* put_line_start(char* p, ErrorOutput& eo, const ReportedOutcome& o) {
+    const RecordPieces& record = record_pieces(eo, o);
+    const RulePieces& rule = rule_pieces(eo, o);
+    p = record.line_digits.put(p, 8);
+    *p++ = ' ';
+    p = record.put_key_column(p);
+    *p++ = ' ';
+    p = put_field_spaced(p, o);
+    p = rule.number.put(p, 6);
+    *p++ = ' ';
+    p = rule.severity_digits.put(p, 4);
+    *p++ = ' ';
+    return p;
+}
 
 // "%08lu %-16s %03u %-8s %06u %04u %s <%s>        %s        %s\n"
 void write_default_line(ErrorOutput& eo, OutputFile& out, const ReportedOutcome& o) {
+    const std::string_view short_text = eo.refs.short_texts.text(o.rule, eo.settings);
     LineBuilder line(out);
-    put_line_start(eo, line, o);
-    line.translated(eo.refs.short_texts.text(o.rule, eo.settings));
-    // The rest in one piece: the value, its brackets, the fillers and the line end.
-    const std::string_view end = fillers_and_end(out);
-    char* p = line.cursor(o.value.size() + 3 + end.size());
+    char* p = line.cursor(pieces_room(o) + 2 * short_text.size() + o.value.size() + 3 + FILLERS_ROOM);
+    p = put_line_start(p, eo, o);
+    p = put_translated(p, short_text, out.crlf());
     *p++ = ' ';
     *p++ = '<';
-    p = line_piece::text(p, o.value);
+    p = text(p, o.value);
     *p++ = '>';
-    line.done(line_piece::text(p, end));
+    line.done(put_fillers_and_end(p, out));
 }
 
 // "%08lu %-16s %03u %-8s %06u %04u %s <%100s>        %s        %s\n"
 void write_database_line(ErrorOutput& eo, OutputFile& out, const ReportedOutcome& o) {
+    const std::string_view short_text = eo.refs.short_texts.text(o.rule, eo.settings);
     LineBuilder line(out);
-    put_line_start(eo, line, o);
-    line.translated(eo.refs.short_texts.text(o.rule, eo.settings)).text(" <").right(o.value, 100).character('>');
-    put_fillers_and_end(line, out);
+    char* p = line.cursor(pieces_room(o) + 2 * short_text.size() + std::max<std::size_t>(o.value.size(), 100) + 3 +
+                          FILLERS_ROOM);
+    p = put_line_start(p, eo, o);
+    p = put_translated(p, short_text, out.crlf());
+    *p++ = ' ';
+    *p++ = '<';
+    p = right(p, o.value, 100);
+    *p++ = '>';
+    line.done(put_fillers_and_end(p, out));
 }
 
 // "%08lu %-16s %02u %03u %-8s %06u %04u %s <%s> %s %s\n"
 void write_raw_line(ErrorOutput& eo, OutputFile& out, const ReportedOutcome& o) {
+    constexpr std::string_view COLLECTION_NUMBER = "46";
+    const std::string_view short_text = eo.refs.short_texts.text(o.rule, eo.settings);
+    const RecordPieces& record = record_pieces(eo, o);
+    const RulePieces& rule = rule_pieces(eo, o);
     LineBuilder line(out);
-    line.number(o.line, 8).character(' ').left(o.key, 16).character(' ').number(COLLECTION_NUMBER, 2).character(' ');
-    line.number(number_of(o), 3).character(' ').left(name_of(o), 8).character(' ').number(o.rule, 6).character(' ');
-    line.number(o.severity, 4).character(' ').translated(eo.refs.short_texts.text(o.rule, eo.settings));
-    line.text(" <").text(o.value).text("> ").text(FILLER).character(' ').text(FILLER).end_line();
+    char* p = line.cursor(pieces_room(o) + 3 + 2 * short_text.size() + o.value.size() + 4 + 2 * FILLER.size() + 3);
+    p = record.line_digits.put(p, 8);
+    *p++ = ' ';
+    p = record.put_key_column(p);
+    *p++ = ' ';
+    p = text(p, COLLECTION_NUMBER);
+    *p++ = ' ';
+    p = put_field_spaced(p, o);
+    p = rule.number.put(p, 6);
+    *p++ = ' ';
+    p = rule.severity_digits.put(p, 4);
+    *p++ = ' ';
+    p = put_translated(p, short_text, out.crlf());
+    p = text(p, " <");
+    p = text(p, o.value);
+    p = text(p, "> ");
+    p = text(p, FILLER);
+    *p++ = ' ';
+    p = text(p, FILLER);
+    line.done(put_line_end(p, out));
 }
 
-// "<" and the value, cut to its first 41 characters and marked "..." when longer,
-// and ">": "<%.*s%s>".
-struct Bracketed {
-    char text[1 + BRACKETED_LIMIT + 3 + 1];
-    std::size_t length;
-    std::string_view view() const { return {text, length}; }
-};
-
-Bracketed bracket_value(std::string_view value) {
-    Bracketed b;
+// "<%.*s%s>": "<" and the value, cut to its first 41 characters and marked "..." when
+// longer, and ">".
+constexpr std::size_t BRACKETED_LIMIT = 41;
+constexpr std::size_t BRACKETED_ROOM = 1 + BRACKETED_LIMIT + 3 + 1;
+char* put_bracketed(char* p, std::string_view value) {
     const bool cut = value.size() > BRACKETED_LIMIT;
-    const std::size_t n = cut ? BRACKETED_LIMIT : value.size();
-    b.text[0] = '<';
-    std::memcpy(b.text + 1, value.data(), n);
-    b.length = 1 + n;
-    if (cut) {
-        std::memcpy(b.text + b.length, "...", 3);
-        b.length += 3;
-    }
-    b.text[b.length++] = '>';
-    return b;
+    *p++ = '<';
+    p = text(p, value.substr(0, BRACKETED_LIMIT));
+    if (cut) p = text(p, "...");
+    *p++ = '>';
+    return p;
 }
 
 // "%08lu %-16s %03u %-8s %06u %04u %-40s %-500s\n"
 void write_fixed_text_line(ErrorOutput& eo, OutputFile& out, const ReportedOutcome& o) {
+    const std::string_view message = o.message;
     LineBuilder line(out);
-    put_line_start(eo, line, o);
-    line.left(bracket_value(o.value).view(), 40).character(' ').left(o.message, 500).end_line();
+    char* p = line.cursor(pieces_room(o) + 40 + 1 + std::max<std::size_t>(message.size(), 500) + 2);
+    p = put_line_start(p, eo, o);
+    char* const bracketed = p;
+    p = put_bracketed(p, o.value);
+    const std::size_t width = static_cast<std::size_t>(p - bracketed);  // "%-40s" of it
+    if (width < 40) p = repeated(p, ' ', 40 - width);
+    *p++ = ' ';
+    p = left(p, message, 500);
+    line.done(put_line_end(p, out));
 }
 
 // "%08lu,\"%-s\",%03u,%-s,%06u,%04u,\"%-s\",\"%-s\"\n"
-// The record's part is made at its first line, the field's at compile time, and the
-// rule's from its part of the person's lines.
 void write_comma_text_line(ErrorOutput& eo, OutputFile& out, const ReportedOutcome& o) {
-    using namespace line_piece;
+    const std::string_view message = o.message;
+    const RecordPieces& record = record_pieces(eo, o);
+    const RulePieces& rule = rule_pieces(eo, o);
     LineBuilder line(out);
-    RecordPart& record = eo.comma_record;
-    if (o.key.size() <= 16) {  // as a kept part holds it
-        if (!record.is_of(o.line, o.key)) {
-            char* q = number(record.text, o.line, 8);
-            q = text(q, ",\"");
-            q = text(q, o.key);
-            record.made(o.line, o.key, text(q, "\","));
-        }
-        line.text(std::string_view(record.text, record.length));
-    } else {
-        line.number(o.line, 8).text(",\"").text(o.key).text("\",");
-    }
-    line.text(COMMA_FIELD_PARTS[o.field_index].view());
-    if (const char* part = rule_part(eo.line_start, o)) {
-        // "%06u %04u " with its spaces made commas, and the quote that opens the value.
-        static_assert(sizeof LineStartCache::RulePart::text == 12);
-        char* p = line.cursor(13);
-        std::memcpy(p, part, 12);
-        p[6] = ',';
-        p[11] = ',';
-        p[12] = '"';
-        line.done(p + 13);
-    } else {
-        line.number(o.rule, 6).character(',').number(o.severity, 4).text(",\"");
-    }
-    line.text(bracket_value(o.value).view()).text("\",\"").text(o.message).character('"').end_line();
+    char* p = line.cursor(pieces_room(o) + BRACKETED_ROOM + message.size() + 16);
+    p = record.line_digits.put(p, 8);
+    p = text(p, ",\"");
+    p = text(p, o.key);
+    p = text(p, "\",");
+    p = put_field_comma(p, o);
+    p = rule.number.put(p, 6);
+    *p++ = ',';
+    p = rule.severity_digits.put(p, 4);
+    p = text(p, ",\"");
+    p = put_bracketed(p, o.value);
+    p = text(p, "\",\"");
+    p = text(p, message);
+    *p++ = '"';
+    line.done(put_line_end(p, out));
 }
 
 // "%011lu%011lu%-16s%03u%-8s%06u%04u%-40s\n"
 void write_automated_stream_line(ErrorOutput& eo, OutputFile& out, const ReportedOutcome& o) {
-    using namespace line_piece;
-    const char* rule = rule_part(eo.line_start, o);
+    const Digits& batch = batch_digits(eo);
+    const RecordPieces& record = record_pieces(eo, o);
+    const RulePieces& rule = rule_pieces(eo, o);
     LineBuilder line(out);
-    if (rule == nullptr || o.key.size() > 16) {
-        line.number(eo.settings.batch_number, 11).number(o.line, 11).left(o.key, 16).number(number_of(o), 3);
-        line.left(name_of(o), 8).number(o.rule, 6).number(o.severity, 4).left(o.value, 40).end_line();
-        return;
-    }
-    RecordPart& record = eo.stream_record;
-    if (!record.is_of(o.line, o.key)) {
-        char* q = number(record.text, eo.settings.batch_number, 11);
-        q = number(q, o.line, 11);
-        q = left(q, o.key, 16);
-        record.made(o.line, o.key, q);
-    }
-    // The record's part, the field's number and name and the rule's number and
-    // severity from their parts made for the person's lines, less the spaces.
-    char* p = line.cursor(sizeof record.text + FIELD_PART + sizeof LineStartCache::RulePart::text + 40 + o.value.size());
-    std::memcpy(p, record.text, sizeof record.text);
-    p += record.length;
-    const char* field = FIELD_PARTS[o.field_index].data();
-    std::memcpy(p, field, 3);
-    std::memcpy(p + 3, field + 4, 8);
-    std::memcpy(p + 11, rule, 6);
-    std::memcpy(p + 17, rule + 7, 4);
-    p = left(p + 21, o.value, 40);
-    line.done(p).end_line();
+    char* p = line.cursor(pieces_room(o) + std::max<std::size_t>(o.value.size(), 40) + 2);
+    p = batch.put(p, 11);
+    p = record.line_digits.put(p, 11);
+    p = record.put_key_column(p);
+    p = put_field_packed(p, o);
+    p = rule.number.put(p, 6);
+    p = rule.severity_digits.put(p, 4);
+    p = left(p, o.value, 40);
+    line.done(put_line_end(p, out));
 }
 
 // ---- Which line an outcome gets.
@@ -340,42 +360,6 @@ void write_person_header(const Settings& settings, OutputFile& out) {
                    "Error", "Sev.", "Data");
 }
 
-// A date is written as dd/mm/yyyy: "%s" of format_date, an unknown date as the last
-// day there is, and one that does not parse as blanks.
-void write_date_field(LineBuilder& line, std::string_view value) {
-    const DateText date = format_date(value);
-    if (std::strcmp(date.text, "99/99/9999") == 0) line.text("31/12/9999");
-    else if (date.text[0] == '\0') line.text("          ");
-    else line.text(std::string_view(date.text));
-}
-
-// "%-<width>s" of the value at its width, or the field masked.
-void write_field(LineBuilder& line, const Settings& settings, const Record& record, unsigned field_index,
-                 bool failed) {
-    const FLD& field = field_table[field_index];
-    if (failed) line.repeated('$', field.length);
-    else if (hidden_field(settings, record.record_type, field)) line.repeated('#', field.length);
-    else if (field.type == TYPE_TEXT0 || field.type == TYPE_TEXT) line.left(record.value_at_width(field_index), field.length);
-    else if (field.type == TYPE_DATE) write_date_field(line, record.value(field_index));
-}
-
-// The collection's fields are all text, every one applies to every record type and
-// has its report flag, so no setting hides any: the record line is each field at
-// its width. Found once, from the table.
-bool plain_record_line(const Settings& settings, const Record& record) {
-    static const bool plain = [] {
-        for (const FLD& field : field_table)
-            if ((field.type != TYPE_TEXT0 && field.type != TYPE_TEXT) || field.applies(0) == 0 ||
-                field.report_flag == 0)
-                return false;
-        return true;
-    }();
-    if (plain) return true;
-    for (const FLD& field : field_table)
-        if (hidden_field(settings, record.record_type, field) || field.type == TYPE_DATE) return false;
-    return true;
-}
-
 // A field at its width in its place of a record line already filled with spaces, or
 // masked. Each field's width is a constant here, so each copy is only as long as the
 // field can be.
@@ -392,7 +376,7 @@ void put_record_field(char* line, const Record& record, bool failed) {
     if constexpr (place.width == 1) {
         if (n != 0) *to = record.text[value.offset];
     } else {
-        line_piece::text(to, std::string_view(record.text + value.offset, n));
+        text(to, std::string_view(record.text + value.offset, n));
     }
 }
 
@@ -409,10 +393,6 @@ void mask_failed_fields(char* line, const std::array<bool, FIELD_COUNT>& failed,
 }
 
 }  // namespace
-
-bool hidden_field(const Settings& settings, char record_type, const FLD& field) {
-    return (record_type != '0' && field.applies(0) == 0) || (settings.country[5] && field.report_flag == 0);
-}
 
 void write_column_header(ErrorOutput& eo) {
     if (eo.settings.automated) {
@@ -433,28 +413,26 @@ void write_error_line(ErrorOutput& eo, const ReportedOutcome& o, std::uint32_t w
 }
 
 // "%07lu" and "%06lu" of the batch and line numbers when the batch number is not 0,
-// then every field, and the line end.
+// then every field at its width in its place, and the line end. A whole fixed-length
+// line of printable characters already is that: each field's value is followed by
+// spaces up to its width.
 void write_record_line(ErrorOutput& eo, const Record& record, std::uint32_t line_number,
                        const std::array<bool, FIELD_COUNT>& failed) {
-    LineBuilder line(eo.out.record_output);
-    if (eo.settings.batch_number != 0) line.number(eo.settings.batch_number, 7).number(line_number, 6);
-    if (plain_record_line(eo.settings, record)) {
-        // Every field a text that no setting hides: each at its width in its place.
-        // A whole fixed-length line of printable characters already is that: each
-        // field's value is followed by spaces up to its width.
-        char* p = line.cursor(FIXED_RECORD_LENGTH);
-        if (eo.settings.input_format == INPUT_FIXED && record.printable && record.length >= FIXED_RECORD_LENGTH) {
-            std::memcpy(p, record.text, FIXED_RECORD_LENGTH);
-            mask_failed_fields(p, failed, std::make_index_sequence<FIELD_COUNT>{});
-        } else {
-            std::memset(p, ' ', FIXED_RECORD_LENGTH);
-            put_record_fields(p, record, failed, std::make_index_sequence<FIELD_COUNT>{});
-        }
-        line.done(p + FIXED_RECORD_LENGTH);
-    } else {
-        for (unsigned i = 0; i < FIELD_COUNT; ++i) write_field(line, eo.settings, record, i, failed[i]);
+    OutputFile& out = eo.out.record_output;
+    LineBuilder line(out);
+    char* p = line.cursor(2 * NUMBER_ROOM + FIXED_RECORD_LENGTH + 2);
+    if (eo.settings.batch_number != 0) {
+        p = number(p, eo.settings.batch_number, 7);
+        p = number(p, line_number, 6);
     }
-    line.end_line();
+    if (eo.settings.input_format == INPUT_FIXED && record.printable && record.length >= FIXED_RECORD_LENGTH) {
+        std::memcpy(p, record.text, FIXED_RECORD_LENGTH);
+        mask_failed_fields(p, failed, std::make_index_sequence<FIELD_COUNT>{});
+    } else {
+        std::memset(p, ' ', FIXED_RECORD_LENGTH);
+        put_record_fields(p, record, failed, std::make_index_sequence<FIELD_COUNT>{});
+    }
+    line.done(put_line_end(p + FIXED_RECORD_LENGTH, out));
 }
 
 }  // namespace kavlo

@@ -1,9 +1,9 @@
-// The 300 rules of the collection: owning field, number, severity, hits this run.
+// The rules of the collection: owning field, number, severity, hits this run.
 #pragma once
 #include <array>
 #include <cstdint>
 
-#include "refdata/rule_texts.h"
+#include "refdata/rule_numbers.h"
 
 namespace kavlo {
 
@@ -13,8 +13,6 @@ struct RuleDef {
     std::uint32_t severity = 0;  // table severity; the last reported once the rule fires
     std::uint32_t hits = 0;
 };
-
-constexpr unsigned RULE_COUNT = 300;
 
 struct RuleTable {
     std::array<RuleDef, RULE_COUNT> rows;  // grouped by field, in the summary's order

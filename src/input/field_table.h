@@ -10,102 +10,101 @@
 
 namespace kavlo {
 
-using ApplicabilityTest = int (*)(int);
-
-enum FieldType : std::uint32_t { TYPE_TEXT0 = 0, TYPE_TEXT = 1, TYPE_REFCOLUMN = 2, TYPE_DATE = 3 };
-
+// Every field is text, applies to every record and is written to the record output
+// at its width: the table holds no more than the fields' names, widths and X codes.
 struct FLD {
     std::uint32_t number;        // 1-based
     const char* name;
-    std::uint32_t type;
     std::uint32_t length;        // declared width
     std::uint32_t position;      // offset in a fixed-length line
-    std::uint32_t report_flag;
-    ApplicabilityTest applies;
     std::string_view x_code;     // the field's X code, "" when it has none
 };
-
-// The applicability test shared by every row: 1 for 0, else 0.
-constexpr int applies_when_zero(int value) { return value == 0 ? 1 : 0; }
 
 namespace detail {
 
 struct FieldRow {
     const char* name;
-    std::uint32_t type;
     std::uint32_t length;
     std::string_view x_code;
 };
 
 // One row per field in field order; positions are the running sum of the widths.
-inline constexpr FieldRow FIELD_ROWS[FIELD_COUNT] = {
-    // name       type width X code        number
-    {"RECID",    1,  5, ""         },  // 1
-    {"INSTID",   1,  4, ""         },  // 2
-    {"LRNID",    0, 13, ""         },  // 3
-    {"METHOD",   1,  1, ""         },  // 4
-    {"EMPCIR",   1,  2, "XX"       },  // 5
-    {"MODSTUDY", 1,  1, "X"        },  // 6
-    {"MAKEDO",   1, 60, "XXXX"     },  // 7
-    {"SIC",      1,  4, "XXXX"     },  // 8
-    {"LOCEMP",   1,  8, "XXXXXXXX" },  // 9
-    {"JOBTITLE", 1, 60, "XXXX"     },  // 10
-    {"SOCTRAK",  1,  5, "XXXXX"    },  // 11
-    {"EMPSIZE",  1,  1, "X"        },  // 12
-    {"DURATION", 1,  1, "X"        },  // 13
-    {"SALARY",   1,  6, "XXXXXX"   },  // 14
-    {"QUALREQ",  1,  1, "X"        },  // 15
-    {"EMPIMP",   1,  1, "X"        },  // 16
-    {"CAREER1",  1,  1, "X"        },  // 17
-    {"CAREER2",  1,  1, "X"        },  // 18
-    {"CAREER3",  1,  1, "X"        },  // 19
-    {"CAREER4",  1,  1, "X"        },  // 20
-    {"CAREER5",  1,  1, "X"        },  // 21
-    {"CAREER6",  1,  1, "X"        },  // 22
-    {"CAREER7",  1,  1, "X"        },  // 23
-    {"CAREER8",  1,  1, "X"        },  // 24
-    {"JOBFND",   1,  1, "X"        },  // 25
-    {"PREVEMP",  1,  1, "X"        },  // 26
-    {"PREVCAT1", 1,  1, "X"        },  // 27
-    {"PREVCAT2", 1,  1, "X"        },  // 28
-    {"PREVCAT3", 1,  1, "X"        },  // 29
-    {"PREVCAT4", 1,  1, "X"        },  // 30
-    {"PREVCAT5", 1,  1, "X"        },  // 31
-    {"PREVCAT6", 1,  1, "X"        },  // 32
-    {"NATSTUDY", 1,  1, "X"        },  // 33
-    {"PROFSOCT", 1,  5, "XXXXX"    },  // 34
-    {"INSTPROV", 1,  4, "XXXX"     },  // 35
-    {"TYPEQUAL", 1,  2, "XX"       },  // 36
-    {"SECINT1",  1,  1, "X"        },  // 37
-    {"SECINT2",  1,  1, "X"        },  // 38
-    {"SECINT3",  1,  1, "X"        },  // 39
-    {"SECINT4",  1,  1, "X"        },  // 40
-    {"SECINT5",  1,  1, "X"        },  // 41
-    {"SECINT6",  1,  1, "X"        },  // 42
-    {"SECINT7",  1,  1, "X"        },  // 43
-    {"SECINT8",  1,  1, "X"        },  // 44
-    {"EMPPAID",  1,  1, "X"        },  // 45
-    {"FUNDSTDY", 1,  1, "X"        },  // 46
-    {"TCHEMP",   1,  1, "X"        },  // 47
-    {"TEACHSCT", 1,  1, "X"        },  // 48
-    {"TEACHPHS", 1,  1, "X"        },  // 49
-    {"INTENT",   1,  1, "X"        },  // 50
-    {"EMPCRSE",  1,  1, "X"        },  // 51
-    {"EMSPNS1",  1,  1, "X"        },  // 52
-    {"EMSPNS2",  1,  1, "X"        },  // 53
-    {"EMSPNS3",  1,  1, "X"        },  // 54
-    {"EMSPNS4",  1,  1, "X"        },  // 55
-    {"EMSPNS5",  1,  1, "X"        },  // 56
-    {"APRJAN",   0,  1, ""         },  // 57
-    {"NHSORG",   1,  1, "X"        },  // 58
-    {"CAREER9",  1,  1, "X"        },  // 59
-    {"CAREER10", 1,  1, "X"        },  // 60
-    {"CAREER11", 1,  1, "X"        },  // 61
-    {"CAREER12", 1,  1, "X"        },  // 62
-    {"SECINT9",  1,  1, "X"        },  // 63
-    {"EMPNAME",  1, 60, "XXXX"     },  // 64
-    {"SIC2007",  1,  4, "XXXX"     },  // 65
+inline constexpr FieldRow FIELD_ROWS[] = {
+    // name     width  X code        number
+    {"RECID",     5, ""         },  // 1
+    {"INSTID",    4, ""         },  // 2
+    {"LRNID",    13, ""         },  // 3
+    {"METHOD",    1, ""         },  // 4
+    {"EMPCIR",    2, "XX"       },  // 5
+    {"MODSTUDY",  1, "X"        },  // 6
+    {"MAKEDO",   60, "XXXX"     },  // 7
+    {"SIC",       4, "XXXX"     },  // 8
+    {"LOCEMP",    8, "XXXXXXXX" },  // 9
+    {"JOBTITLE", 60, "XXXX"     },  // 10
+    {"SOCTRAK",   5, "XXXXX"    },  // 11
+    {"EMPSIZE",   1, "X"        },  // 12
+    {"DURATION",  1, "X"        },  // 13
+    {"SALARY",    6, "XXXXXX"   },  // 14
+    {"QUALREQ",   1, "X"        },  // 15
+    {"EMPIMP",    1, "X"        },  // 16
+    {"CAREER1",   1, "X"        },  // 17
+    {"CAREER2",   1, "X"        },  // 18
+    {"CAREER3",   1, "X"        },  // 19
+    {"CAREER4",   1, "X"        },  // 20
+    {"CAREER5",   1, "X"        },  // 21
+    {"CAREER6",   1, "X"        },  // 22
+    {"CAREER7",   1, "X"        },  // 23
+    {"CAREER8",   1, "X"        },  // 24
+    {"JOBFND",    1, "X"        },  // 25
+    {"PREVEMP",   1, "X"        },  // 26
+    {"PREVCAT1",  1, "X"        },  // 27
+    {"PREVCAT2",  1, "X"        },  // 28
+    {"PREVCAT3",  1, "X"        },  // 29
+    {"PREVCAT4",  1, "X"        },  // 30
+    {"PREVCAT5",  1, "X"        },  // 31
+    {"PREVCAT6",  1, "X"        },  // 32
+    {"NATSTUDY",  1, "X"        },  // 33
+    {"PROFSOCT",  5, "XXXXX"    },  // 34
+    {"INSTPROV",  4, "XXXX"     },  // 35
+    {"TYPEQUAL",  2, "XX"       },  // 36
+    {"SECINT1",   1, "X"        },  // 37
+    {"SECINT2",   1, "X"        },  // 38
+    {"SECINT3",   1, "X"        },  // 39
+    {"SECINT4",   1, "X"        },  // 40
+    {"SECINT5",   1, "X"        },  // 41
+    {"SECINT6",   1, "X"        },  // 42
+    {"SECINT7",   1, "X"        },  // 43
+    {"SECINT8",   1, "X"        },  // 44
+    {"EMPPAID",   1, "X"        },  // 45
+    {"FUNDSTDY",  1, "X"        },  // 46
+    {"TCHEMP",    1, "X"        },  // 47
+    {"TEACHSCT",  1, "X"        },  // 48
+    {"TEACHPHS",  1, "X"        },  // 49
+    {"INTENT",    1, "X"        },  // 50
+    {"EMPCRSE",   1, "X"        },  // 51
+    {"EMSPNS1",   1, "X"        },  // 52
+    {"EMSPNS2",   1, "X"        },  // 53
+    {"EMSPNS3",   1, "X"        },  // 54
+    {"EMSPNS4",   1, "X"        },  // 55
+    {"EMSPNS5",   1, "X"        },  // 56
+    {"APRJAN",    1, ""         },  // 57
+    {"NHSORG",    1, "X"        },  // 58
+    {"CAREER9",   1, "X"        },  // 59
+    {"CAREER10",  1, "X"        },  // 60
+    {"CAREER11",  1, "X"        },  // 61
+    {"CAREER12",  1, "X"        },  // 62
+    {"SECINT9",   1, "X"        },  // 63
+    {"EMPNAME",  60, "XXXX"     },  // 64
+    {"SIC2007",   4, "XXXX"     },  // 65
 };
+
+}  // namespace detail
+
+// Every record has this many fields, one for each row of the table.
+constexpr unsigned FIELD_COUNT = std::size(detail::FIELD_ROWS);
+static_assert(FIELD_COUNT <= MARKABLE_FIELDS, "every field can be marked by -i");
+
+namespace detail {
 
 constexpr std::array<FLD, FIELD_COUNT> make_field_table() {
     std::array<FLD, FIELD_COUNT> table{};
@@ -114,11 +113,8 @@ constexpr std::array<FLD, FIELD_COUNT> make_field_table() {
         FLD& field = table[i];
         field.number = i + 1;
         field.name = FIELD_ROWS[i].name;
-        field.type = FIELD_ROWS[i].type;
         field.length = FIELD_ROWS[i].length;
         field.position = position;
-        field.report_flag = 1;
-        field.applies = applies_when_zero;
         field.x_code = FIELD_ROWS[i].x_code;
         position += field.length;
     }
@@ -157,6 +153,20 @@ inline constexpr std::array<FieldPlace, FIELD_COUNT> field_places = make_field_p
 constexpr std::uint32_t FIXED_RECORD_LENGTH =
     field_table[FIELD_COUNT - 1].position + field_table[FIELD_COUNT - 1].length;
 static_assert(FIXED_RECORD_LENGTH == 292);
+
+// What the table guarantees: field i is number i + 1, at least one character wide,
+// and begins where the field before it ends, so the fields cover a fixed-length line
+// from end to end without a gap. The record output is each field at its width in its
+// place, and copies a whole fixed-length line on this.
+static_assert([] {
+    std::uint32_t end = 0;
+    for (unsigned i = 0; i < FIELD_COUNT; ++i) {
+        const FLD& field = field_table[i];
+        if (field.number != i + 1 || field.length == 0 || field.position != end) return false;
+        end = field.position + field.length;
+    }
+    return end == FIXED_RECORD_LENGTH;
+}(), "the fields are laid end to end");
 
 // Field indices (0-based), named as the rules name the fields.
 enum FieldIndex : unsigned {

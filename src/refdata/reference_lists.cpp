@@ -19,10 +19,10 @@ namespace {
     raise_internal_error(IERR_FINPUT);
 }
 
-void open_list_file(LineReader& file, const char* name, bool also_reference_dir, const Settings& settings) {
-    if (file.open(name)) return;
-    if (also_reference_dir && file.open(settings.reference_dir + name)) return;
-    list_file_unreadable(name, settings);
+void open_list_file(LineReader& file, const KitFile& kit_file, const Settings& settings) {
+    if (file.open(kit_file.name)) return;
+    if (kit_file.also_in_reference_dir && file.open(settings.reference_dir + kit_file.name)) return;
+    list_file_unreadable(kit_file.name, settings);
 }
 
 // Hands the first two columns of every line to add, then closes the file. A list
@@ -54,7 +54,7 @@ void report_load(const Settings& settings, const char* what, const LoadCounters&
 }
 
 void load_short_texts(ReferenceData& refs, const Settings& settings) {
-    const char* name = "05046.bin";
+    const char* name = KIT_FILES[SHORT_TEXTS_FILE].name;
     if (!refs.short_texts.open(name)) {
         std::fprintf(stderr, "Can't open: %s\n", name);
         raise_internal_error(IERR_FINPUT);
@@ -62,15 +62,14 @@ void load_short_texts(ReferenceData& refs, const Settings& settings) {
     refs.short_texts.load(settings);
 }
 
-// postcode.csv and subjcode.csv: column 2 of each line, found here or in the
-// reference directory.
-void load_code_list(ReferenceData& refs, const Settings& settings, const char* file_name,
+// The postcodes and the subject codes: column 2 of each line.
+void load_code_list(ReferenceData& refs, const Settings& settings, const KitFile& kit_file,
                     const char* what, StringList& list, CodeSet& set) {
     LineReader file;
-    open_list_file(file, file_name, true, settings);
+    open_list_file(file, kit_file, settings);
     if (!settings.automated) std::printf("Loading %s\n", what);
     auto add = [&](std::string_view, std::string_view code, LoadCounters& c) { refs.pool.list_append(list, code, c); };
-    LoadCounters counters = read_list_lines(file, file_name, settings, add);
+    LoadCounters counters = read_list_lines(file, kit_file.name, settings, add);
     refs.pool.list_trim(list);
     set.build(list);
     report_load(settings, what, counters);
@@ -86,22 +85,23 @@ void load_reference_data(ReferenceData& refs, const Settings& settings) {
 }
 
 void load_postcodes(ReferenceData& refs, const Settings& settings) {
-    load_code_list(refs, settings, "postcode.csv", "POSTCODEs", refs.postcodes, refs.postcode_set);
+    load_code_list(refs, settings, KIT_FILES[POSTCODES_FILE], "POSTCODEs", refs.postcodes, refs.postcode_set);
 }
 
 void load_subject_codes(ReferenceData& refs, const Settings& settings) {
-    load_code_list(refs, settings, "subjcode.csv", "SUBJCODEs", refs.subject_codes, refs.subject_set);
+    load_code_list(refs, settings, KIT_FILES[SUBJECT_CODES_FILE], "SUBJCODEs", refs.subject_codes, refs.subject_set);
 }
 
 // Codes of names that no field has go to RECID, whose rules read no list.
 void load_valid_entries(ReferenceData& refs, const Settings& settings) {
     LineReader file;
-    open_list_file(file, "05046va.csv", false, settings);
+    const KitFile& kit_file = KIT_FILES[VALID_ENTRIES_FILE];
+    open_list_file(file, kit_file, settings);
     if (!settings.automated) std::printf("Loading Valid Entries\n");
     auto add = [&](std::string_view name, std::string_view code, LoadCounters& c) {
         refs.pool.list_append(refs.valid_entries[field_index_by_name(name)], code, c);
     };
-    LoadCounters counters = read_list_lines(file, "05046va.csv", settings, add);
+    LoadCounters counters = read_list_lines(file, kit_file.name, settings, add);
     for (unsigned i = 0; i < FIELD_COUNT; ++i) {
         refs.pool.list_trim(refs.valid_entries[i]);
         refs.valid_sets[i].build(refs.valid_entries[i]);

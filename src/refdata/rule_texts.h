@@ -11,13 +11,9 @@
 
 #include "common/line_reader.h"
 #include "common/settings.h"
+#include "refdata/rule_numbers.h"
 
 namespace kavlo {
-
-// Every rule of the collection has a number in this range.
-constexpr std::uint32_t FIRST_RULE_NUMBER = 33285;
-constexpr std::uint32_t LAST_RULE_NUMBER = 33670;
-constexpr std::uint32_t RULE_NUMBER_SPAN = LAST_RULE_NUMBER - FIRST_RULE_NUMBER + 1;
 
 class ShortTexts {
 public:

@@ -142,14 +142,9 @@ int StringPool::list_append(StringList& list, std::string_view text, LoadCounter
     return 1;
 }
 
+// A list has an item array from its first entry on, so one with an array is never empty.
 void StringPool::list_trim(StringList& list) {
     if (list.items == nullptr) return;
-    if (list.count == 0) {
-        forget_array(list.items);
-        list.items = nullptr;
-        list.capacity = 0;
-        return;
-    }
     void* array = allocation_allowed() ? std::realloc(list.items, list.count * sizeof(char*)) : nullptr;
     if (array == nullptr) fail_items(settings_, ItemFailure::Cleanup, list.count * 4);
     track_array(list.items, array);

@@ -106,17 +106,17 @@ constexpr Rule career8_table[] = {{33366, SEV_ERROR, !is_x, FIXED_X}};
 
 }  // namespace
 
-constinit const FieldRules career1_rules{career1.table, career1.others};
-constinit const FieldRules career2_rules{career2.table, career2.others};
-constinit const FieldRules career3_rules{career3.table, career3.others};
-constinit const FieldRules career4_rules{career4_table, {}};
-constinit const FieldRules career5_rules{career5.table, career5.others};
-constinit const FieldRules career6_rules{career6_table, {}};
-constinit const FieldRules career7_rules{career7_table, {}};
-constinit const FieldRules career8_rules{career8_table, {}};
-constinit const FieldRules career9_rules{career9.table, career9.others};
-constinit const FieldRules career10_rules{career10.table, career10.others};
-constinit const FieldRules career11_rules{career11.table, career11.others};
-constinit const FieldRules career12_rules{career12.table, career12.others};
+constinit const FieldRules career1_rules = field_rules(CAREER1, career1.table, career1.others);
+constinit const FieldRules career2_rules = field_rules(CAREER2, career2.table, career2.others);
+constinit const FieldRules career3_rules = field_rules(CAREER3, career3.table, career3.others);
+constinit const FieldRules career4_rules = field_rules(CAREER4, career4_table);
+constinit const FieldRules career5_rules = field_rules(CAREER5, career5.table, career5.others);
+constinit const FieldRules career6_rules = field_rules(CAREER6, career6_table);
+constinit const FieldRules career7_rules = field_rules(CAREER7, career7_table);
+constinit const FieldRules career8_rules = field_rules(CAREER8, career8_table);
+constinit const FieldRules career9_rules = field_rules(CAREER9, career9.table, career9.others);
+constinit const FieldRules career10_rules = field_rules(CAREER10, career10.table, career10.others);
+constinit const FieldRules career11_rules = field_rules(CAREER11, career11.table, career11.others);
+constinit const FieldRules career12_rules = field_rules(CAREER12, career12.table, career12.others);
 
 }  // namespace kavlo

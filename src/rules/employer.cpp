@@ -35,7 +35,7 @@ constexpr Rule sic2007_table[] = {
 
 }  // namespace
 
-constinit const FieldRules empname_rules{empname_table, {}};
-constinit const FieldRules sic2007_rules{sic2007_table, {}};
+constinit const FieldRules empname_rules = field_rules(EMPNAME, empname_table);
+constinit const FieldRules sic2007_rules = field_rules(SIC2007, sic2007_table);
 
 }  // namespace kavlo

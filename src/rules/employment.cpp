@@ -145,15 +145,15 @@ constexpr Rule empimp_table[] = {
 
 }  // namespace
 
-constinit const FieldRules makedo_rules{makedo_table, {}};
-constinit const FieldRules sic_rules{sic_table, {}};
-constinit const FieldRules locemp_rules{locemp_table, {}};
-constinit const FieldRules jobtitle_rules{jobtitle_table, {}};
-constinit const FieldRules soctrak_rules{soctrak_table, {}};
-constinit const FieldRules empsize_rules{empsize_table, {}};
-constinit const FieldRules duration_rules{duration_table, {}};
-constinit const FieldRules salary_rules{salary_table, {}};
-constinit const FieldRules qualreq_rules{qualreq_table, {}};
-constinit const FieldRules empimp_rules{empimp_table, {}};
+constinit const FieldRules makedo_rules = field_rules(MAKEDO, makedo_table);
+constinit const FieldRules sic_rules = field_rules(SIC, sic_table);
+constinit const FieldRules locemp_rules = field_rules(LOCEMP, locemp_table);
+constinit const FieldRules jobtitle_rules = field_rules(JOBTITLE, jobtitle_table);
+constinit const FieldRules soctrak_rules = field_rules(SOCTRAK, soctrak_table);
+constinit const FieldRules empsize_rules = field_rules(EMPSIZE, empsize_table);
+constinit const FieldRules duration_rules = field_rules(DURATION, duration_table);
+constinit const FieldRules salary_rules = field_rules(SALARY, salary_table);
+constinit const FieldRules qualreq_rules = field_rules(QUALREQ, qualreq_table);
+constinit const FieldRules empimp_rules = field_rules(EMPIMP, empimp_table);
 
 }  // namespace kavlo

@@ -146,20 +146,20 @@ constexpr Rule fundstdy_table[] = {
 
 }  // namespace
 
-constinit const FieldRules natstudy_rules{natstudy_table, {}};
-constinit const FieldRules profsoct_rules{profsoct_table, {}};
-constinit const FieldRules instprov_rules{instprov_table, {}};
-constinit const FieldRules typequal_rules{typequal_table, {}};
-constinit const FieldRules secint1_rules{secint1_table, {}};
-constinit const FieldRules secint2_rules{secint2.table, secint2.others};
-constinit const FieldRules secint3_rules{secint3.table, secint3.others};
-constinit const FieldRules secint4_rules{secint4.table, secint4.others};
-constinit const FieldRules secint5_rules{secint5.table, secint5.others};
-constinit const FieldRules secint6_rules{secint6.table, secint6.others};
-constinit const FieldRules secint7_rules{secint7.table, secint7.others};
-constinit const FieldRules secint8_rules{secint8_table, {}};
-constinit const FieldRules emppaid_rules{emppaid_table, {}};
-constinit const FieldRules fundstdy_rules{fundstdy_table, {}};
-constinit const FieldRules secint9_rules{secint9.table, secint9.others};
+constinit const FieldRules natstudy_rules = field_rules(NATSTUDY, natstudy_table);
+constinit const FieldRules profsoct_rules = field_rules(PROFSOCT, profsoct_table);
+constinit const FieldRules instprov_rules = field_rules(INSTPROV, instprov_table);
+constinit const FieldRules typequal_rules = field_rules(TYPEQUAL, typequal_table);
+constinit const FieldRules secint1_rules = field_rules(SECINT1, secint1_table);
+constinit const FieldRules secint2_rules = field_rules(SECINT2, secint2.table, secint2.others);
+constinit const FieldRules secint3_rules = field_rules(SECINT3, secint3.table, secint3.others);
+constinit const FieldRules secint4_rules = field_rules(SECINT4, secint4.table, secint4.others);
+constinit const FieldRules secint5_rules = field_rules(SECINT5, secint5.table, secint5.others);
+constinit const FieldRules secint6_rules = field_rules(SECINT6, secint6.table, secint6.others);
+constinit const FieldRules secint7_rules = field_rules(SECINT7, secint7.table, secint7.others);
+constinit const FieldRules secint8_rules = field_rules(SECINT8, secint8_table);
+constinit const FieldRules emppaid_rules = field_rules(EMPPAID, emppaid_table);
+constinit const FieldRules fundstdy_rules = field_rules(FUNDSTDY, fundstdy_table);
+constinit const FieldRules secint9_rules = field_rules(SECINT9, secint9.table, secint9.others);
 
 }  // namespace kavlo

@@ -24,6 +24,7 @@ constexpr Rule instid_table[] = {
 };
 
 // LRNID: thirteen zeros pass the check digit, so they are refused first.
+static_assert(field_table[LRNID].length == 13, "the check digit is made for 13 characters");
 constexpr Rule lrnid_table[] = {
     {33329, SEV_ERROR, blank, COMPLETED},
     {33330, SEV_ERROR, shape([](const Subject& s) { return s.is("0000000000000"); }),
@@ -55,11 +56,11 @@ constexpr Rule modstudy_table[] = {
 
 }  // namespace
 
-constinit const FieldRules recid_rules{recid_table, {}};
-constinit const FieldRules instid_rules{instid_table, {}};
-constinit const FieldRules lrnid_rules{lrnid_table, {}};
-constinit const FieldRules method_rules{method_table, {}};
-constinit const FieldRules empcir_rules{empcir_table, {}};
-constinit const FieldRules modstudy_rules{modstudy_table, {}};
+constinit const FieldRules recid_rules = field_rules(RECID, recid_table);
+constinit const FieldRules instid_rules = field_rules(INSTID, instid_table);
+constinit const FieldRules lrnid_rules = field_rules(LRNID, lrnid_table);
+constinit const FieldRules method_rules = field_rules(METHOD, method_table);
+constinit const FieldRules empcir_rules = field_rules(EMPCIR, empcir_table);
+constinit const FieldRules modstudy_rules = field_rules(MODSTUDY, modstudy_table);
 
 }  // namespace kavlo

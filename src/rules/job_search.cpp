@@ -91,13 +91,13 @@ constexpr PrevcatFlag prevcat6 = prevcat_flag(
 
 }  // namespace
 
-constinit const FieldRules jobfnd_rules{jobfnd_table, {}};
-constinit const FieldRules prevemp_rules{prevemp_table, {}};
-constinit const FieldRules prevcat1_rules{prevcat1.table, prevcat1.others};
-constinit const FieldRules prevcat2_rules{prevcat2.table, prevcat2.others};
-constinit const FieldRules prevcat3_rules{prevcat3.table, prevcat3.others};
-constinit const FieldRules prevcat4_rules{prevcat4.table, prevcat4.others};
-constinit const FieldRules prevcat5_rules{prevcat5.table, prevcat5.others};
-constinit const FieldRules prevcat6_rules{prevcat6.table, prevcat6.others};
+constinit const FieldRules jobfnd_rules = field_rules(JOBFND, jobfnd_table);
+constinit const FieldRules prevemp_rules = field_rules(PREVEMP, prevemp_table);
+constinit const FieldRules prevcat1_rules = field_rules(PREVCAT1, prevcat1.table, prevcat1.others);
+constinit const FieldRules prevcat2_rules = field_rules(PREVCAT2, prevcat2.table, prevcat2.others);
+constinit const FieldRules prevcat3_rules = field_rules(PREVCAT3, prevcat3.table, prevcat3.others);
+constinit const FieldRules prevcat4_rules = field_rules(PREVCAT4, prevcat4.table, prevcat4.others);
+constinit const FieldRules prevcat5_rules = field_rules(PREVCAT5, prevcat5.table, prevcat5.others);
+constinit const FieldRules prevcat6_rules = field_rules(PREVCAT6, prevcat6.table, prevcat6.others);
 
 }  // namespace kavlo

@@ -16,20 +16,9 @@ static_assert([] {
     return true;
 }(), "every X code packs into one number");
 
-// The collection's rules: room for all of them at once.
-constexpr std::size_t RULE_COUNT_HINT = 300;
-
-std::uint64_t own_facts(unsigned own) {
+std::uint64_t all_facts_of(const GoverningField& g) {
     std::uint64_t facts = 0;
-    if (own & RuleLookup::OWN_BLANK) facts |= VALUE_BLANK;
-    if (own & RuleLookup::OWN_X) facts |= VALUE_IS_X;
-    if (own & RuleLookup::OWN_LISTED) facts |= VALUE_LISTED;
-    return facts;
-}
-
-std::uint64_t all_facts_of(const Governing& g) {
-    std::uint64_t facts = 0;
-    for (unsigned c = 0; c < g.classes; ++c) facts |= g.facts[c];
+    for (unsigned c = 0; c < g.class_count; ++c) facts |= g.facts[c];
     return facts;
 }
 
@@ -41,138 +30,177 @@ bool facts_hold(const Condition& c, std::uint64_t facts) {
 // field; with more, always. A member's X code is "X", so its own X fact says
 // whether it is one of those counted.
 bool another_member_x(unsigned family_class, unsigned own) {
-    return family_class == 2 || (family_class == 1 && (own & RuleLookup::OWN_X) == 0);
+    return family_class == 2 || (family_class == 1 && (own & OWN_X) == 0);
 }
 
 unsigned family_class(unsigned x_count) { return x_count > 2 ? 2 : x_count; }
 
-// The place of `item` among the kinds seen so far, a new one added at the end.
+// The place of `item` in `list`, appended when it is not there yet.
 template <class T>
-std::size_t kind_of(std::vector<T>& kinds, const T& item) {
-    const auto same = std::find(kinds.begin(), kinds.end(), item);
-    if (same != kinds.end()) return static_cast<std::size_t>(same - kinds.begin());
-    kinds.push_back(item);
-    return kinds.size() - 1;
+std::size_t find_or_append(std::vector<T>& list, const T& item) {
+    const auto same = std::find(list.begin(), list.end(), item);
+    if (same != list.end()) return static_cast<std::size_t>(same - list.begin());
+    list.push_back(item);
+    return list.size() - 1;
 }
 
 }  // namespace
 
 void RuleLookup::build(const Settings& settings, const ReferenceData& refs) {
     refs_ = &refs;
-    rules_.clear();
-    groups_.clear();
-    families_.clear();
-    entries_.clear();
-    chains_.clear();
-    chain_starts_.clear();
-    own_by_character_.clear();
-    rules_.reserve(RULE_COUNT_HINT);
-    std::vector<std::uint32_t> first_entries(FIELD_COUNT);
-    // Fields whose one-character values have the same facts share a row.
+    const std::array<std::uint64_t, FIELD_COUNT> facts_read = take_active_rules(settings);
     std::array<std::size_t, FIELD_COUNT> character_row{};
+    note_own_facts(refs, character_row);
+    find_read_sets(facts_read);
+    weigh_read_sets();
+    std::array<std::size_t, FIELD_COUNT> table_start{};
+    build_tables(table_start);
+    link(table_start, character_row);
+}
+
+// Each field's rules less the ignored ones, laid end to end; returns the facts that
+// each field's remaining rules read.
+std::array<std::uint64_t, FIELD_COUNT> RuleLookup::take_active_rules(const Settings& settings) {
+    rules_.clear();
+    rules_.reserve(RULE_COUNT);
+    std::array<std::uint64_t, FIELD_COUNT> facts_read{};
     for (unsigned index = 0; index < FIELD_COUNT; ++index) {
         FieldLookup& field = fields_[index];
-        const FieldRules& own = *rules_by_field[index];
         field = FieldLookup{};
+        field.first_rule = static_cast<std::uint16_t>(rules_.size());
+        for (const Rule& rule : rules_by_field[index]->rules) {
+            if (settings.rule_ignored(rule.number)) continue;
+            rules_.push_back(rule);
+            facts_read[index] |= rule.when.need | rule.when.veto;
+        }
+        field.rule_count = static_cast<std::uint8_t>(rules_.size() - field.first_rule);
+    }
+    return facts_read;
+}
+
+// What each field's own facts are read from: its list, its X code packed, and the own
+// facts of a blank value and of each one-character value. Fields whose one-character
+// values have the same facts share a row, whose place goes to `character_row`.
+void RuleLookup::note_own_facts(const ReferenceData& refs, std::array<std::size_t, FIELD_COUNT>& character_row) {
+    character_own_facts_.clear();
+    for (unsigned index = 0; index < FIELD_COUNT; ++index) {
+        FieldLookup& field = fields_[index];
         field.list = &refs.valid_sets[index];
         const std::string_view x_code = field_table[index].x_code;
         field.x_length = static_cast<std::uint8_t>(x_code.size());
         if (x_code.size() >= 2) field.x_key = CodeSet::packed(x_code.data(), x_code.size());
         std::array<std::uint8_t, 256> row;
         for (unsigned c = 0; c < 256; ++c) {
-            const char value[1] = {static_cast<char>(c)};
-            const std::string_view v(value, 1);
-            row[c] = static_cast<std::uint8_t>((same_text(v, x_code) ? OWN_X : 0) |
-                                               (field.list->contains(v) ? OWN_LISTED : 0));
+            const char character[1] = {static_cast<char>(c)};
+            const std::string_view v(character, 1);
+            row[c] = static_cast<std::uint8_t>((same_text(v, x_code) ? OWN_X : 0u) |
+                                               (field.list->contains(v) ? OWN_LISTED : 0u));
         }
-        character_row[index] = kind_of(own_by_character_, row);
-        field.own_blank = static_cast<std::uint8_t>(OWN_BLANK | (field.list->contains("") ? OWN_LISTED : 0));
-        field.first_rule = static_cast<std::uint16_t>(rules_.size());
-        std::uint64_t read = 0;
-        for (const Rule& rule : own.rules) {
-            if (settings.rule_ignored(rule.number)) continue;
-            rules_.push_back(rule);
-            read |= rule.when.need | rule.when.veto;
-        }
-        field.rule_count = static_cast<std::uint8_t>(rules_.size() - field.first_rule);
+        character_row[index] = find_or_append(character_own_facts_, row);
+        field.own_blank = static_cast<std::uint8_t>(OWN_BLANK | (field.list->contains("") ? OWN_LISTED : 0u));
+    }
+}
 
-        if (!own.members.empty()) {
-            if (x_code != "X") throw std::logic_error("a family member's X code must be X");
-            std::vector<unsigned> family(own.members.begin(), own.members.end());
+// Each field's family (itself and the members its family rule reads) and its read
+// set: the governing fields whose facts its rules read, and its family when they
+// read another member's X. Its table has a combination for each class of each.
+void RuleLookup::find_read_sets(const std::array<std::uint64_t, FIELD_COUNT>& facts_read) {
+    read_sets_.clear();
+    families_.clear();
+    for (unsigned index = 0; index < FIELD_COUNT; ++index) {
+        FieldLookup& field = fields_[index];
+        const FieldRules& field_rules = *rules_by_field[index];
+        if (!field_rules.members.empty()) {
+            if (field_table[index].x_code != "X") throw std::logic_error("a family member's X code must be X");
+            std::vector<unsigned> family(field_rules.members.begin(), field_rules.members.end());
             family.push_back(index);
             std::sort(family.begin(), family.end());
-            field.family = static_cast<std::int8_t>(kind_of(families_, family));
+            field.family = static_cast<std::int8_t>(find_or_append(families_, family));
         }
-
-        Group group;
+        ReadSet set;
         for (unsigned g = 0; g < GOVERNING_COUNT; ++g)
-            if ((read & all_facts_of(governing[g])) != 0) group.codes[group.count++] = static_cast<std::uint8_t>(g);
-        if ((read & VALUE_MEMBER_X) != 0) group.family = field.family;
-        field.group = static_cast<std::uint8_t>(kind_of(groups_, group));
-        for (unsigned i = 0; i < group.count; ++i) field.combinations *= governing[group.codes[i]].classes;
-        if (group.family >= 0) field.combinations *= FAMILY_CLASSES;
+            if ((facts_read[index] & all_facts_of(GOVERNING[g])) != 0) set.governing[set.count++] = static_cast<std::uint8_t>(g);
+        if ((facts_read[index] & own_fact_bits(OWN_MEMBER_X)) != 0) set.family = field.family;
+        field.read_set = static_cast<std::uint8_t>(find_or_append(read_sets_, set));
+        for (unsigned i = 0; i < set.count; ++i) field.combination_count *= GOVERNING[set.governing[i]].class_count;
+        if (set.family >= 0) field.combination_count *= FAMILY_CLASSES;
     }
-    // Every table at once, in one block sized for all of them.
-    std::size_t entries = 0;
-    for (const FieldLookup& field : fields_) entries += std::size_t{OWN_STATES} * field.combinations;
-    entries_.reserve(entries);
-    for (unsigned index = 0; index < FIELD_COUNT; ++index) build_table(index, first_entries);
-    if (groups_.size() > RecordState::MAX_GROUPS || families_.size() > RecordState::MAX_FAMILIES)
+    if (read_sets_.size() > RecordState::MAX_READ_SETS || families_.size() > RecordState::MAX_FAMILIES)
         throw std::logic_error("more kinds of field than the record state holds");
-    // Each group's combination is its codes' classes in mixed radix, the last code
-    // varying fastest, then its family's class.
-    by_class_ = {};
-    by_family_ = {};
-    for (std::size_t k = 0; k < groups_.size(); ++k) {
-        const Group& group = groups_[k];
-        unsigned worth = 1;
-        if (group.family >= 0) {
+}
+
+// A read set's combination number is its governing fields' classes in mixed radix,
+// the last field varying fastest, then its family's class: each class's weight in
+// each set is the class times the product of the class counts after it.
+void RuleLookup::weigh_read_sets() {
+    class_weights_ = {};
+    family_weights_ = {};
+    for (std::size_t k = 0; k < read_sets_.size(); ++k) {
+        const ReadSet& set = read_sets_[k];
+        unsigned weight = 1;
+        if (set.family >= 0) {
             for (unsigned c = 0; c < FAMILY_CLASSES; ++c)
-                by_family_[static_cast<unsigned>(group.family)][c][k] = static_cast<std::uint16_t>(c);
-            worth = FAMILY_CLASSES;
+                family_weights_[static_cast<unsigned>(set.family)][c][k] = static_cast<std::uint16_t>(c);
+            weight = FAMILY_CLASSES;
         }
-        for (unsigned i = group.count; i-- > 0;) {
-            const unsigned code = group.codes[i];
-            for (unsigned c = 0; c < governing[code].classes; ++c)
-                by_class_[code][c][k] = static_cast<std::uint16_t>(c * worth);
-            worth *= governing[code].classes;
+        for (unsigned i = set.count; i-- > 0;) {
+            const unsigned g = set.governing[i];
+            for (unsigned c = 0; c < GOVERNING[g].class_count; ++c)
+                class_weights_[g][c][k] = static_cast<std::uint16_t>(c * weight);
+            weight *= GOVERNING[g].class_count;
         }
-        if (worth > 0xFFFF) throw std::logic_error("more combinations than a record state can number");
-    }
-    // The tables are laid end to end; their places are known once all are built.
-    for (unsigned index = 0; index < FIELD_COUNT; ++index) {
-        fields_[index].table = entries_.data() + first_entries[index];
-        fields_[index].own_of_character = own_by_character_[character_row[index]].data();
-        note_own_read(index);
+        if (weight > 0xFFFF) throw std::logic_error("more combinations than a record state can number");
     }
 }
 
-// The facts that the combination stands for: the group's codes in their classes,
-// the last code varying fastest, then its family's count, with the field's own.
-std::uint64_t RuleLookup::combination_facts(const Group& group, unsigned combination, unsigned own) const {
-    std::uint64_t facts = own_facts(own);
-    if (group.family >= 0) {
-        if (another_member_x(combination % FAMILY_CLASSES, own)) facts |= VALUE_MEMBER_X;
+// Every field's table, in one block sized for all of them: for each combination and
+// each own-fact state, the chain of the rules whose facts hold. `table_start` gets
+// where each field's begins.
+void RuleLookup::build_tables(std::array<std::size_t, FIELD_COUNT>& table_start) {
+    tables_.clear();
+    chains_.clear();
+    chain_starts_.clear();
+    std::size_t entries = 0;
+    for (const FieldLookup& field : fields_) entries += std::size_t{OWN_STATES} * field.combination_count;
+    tables_.reserve(entries);
+    for (unsigned index = 0; index < FIELD_COUNT; ++index) {
+        FieldLookup& field = fields_[index];
+        const ReadSet& set = read_sets_[field.read_set];
+        const std::size_t first = tables_.size();
+        table_start[index] = first;
+        tables_.resize(first + std::size_t{OWN_STATES} * field.combination_count, NO_RULE);
+        field.first_chain = static_cast<std::uint16_t>(chain_starts_.size());
+        for (unsigned own = 0; own < OWN_STATES; ++own)
+            for (unsigned c = 0; c < field.combination_count; ++c)
+                tables_[first + c * OWN_STATES + own] = chain_of(index, combination_facts(set, c, own));
+    }
+}
+
+// The tables' places are known once all are built.
+void RuleLookup::link(const std::array<std::size_t, FIELD_COUNT>& table_start,
+                      const std::array<std::size_t, FIELD_COUNT>& character_row) {
+    for (unsigned index = 0; index < FIELD_COUNT; ++index) {
+        fields_[index].table = tables_.data() + table_start[index];
+        fields_[index].own_of_character = character_own_facts_[character_row[index]].data();
+        note_longer_reads(index);
+    }
+}
+
+// The facts that the combination number stands for, with the field's own: the read
+// set's governing fields in their classes, the last varying fastest, then its
+// family's class.
+std::uint64_t RuleLookup::combination_facts(const ReadSet& set, unsigned combination, unsigned own) const {
+    std::uint64_t facts = own_fact_bits(own);
+    if (set.family >= 0) {
+        if (another_member_x(combination % FAMILY_CLASSES, own)) facts |= own_fact_bits(OWN_MEMBER_X);
         combination /= FAMILY_CLASSES;
     }
-    for (unsigned i = group.count; i-- > 0;) {
-        const Governing& g = governing[group.codes[i]];
-        facts |= g.facts[combination % g.classes];
-        combination /= g.classes;
+    for (unsigned i = set.count; i-- > 0;) {
+        const GoverningField& g = GOVERNING[set.governing[i]];
+        facts |= g.facts[combination % g.class_count];
+        combination /= g.class_count;
     }
     return facts;
-}
-
-void RuleLookup::build_table(unsigned field_index, std::vector<std::uint32_t>& first_entries) {
-    const FieldLookup& field = fields_[field_index];
-    const Group& group = groups_[field.group];
-    const std::size_t first = entries_.size();
-    first_entries[field_index] = static_cast<std::uint32_t>(first);
-    entries_.resize(first + std::size_t{OWN_STATES} * field.combinations, NO_RULE);
-    fields_[field_index].first_chain = static_cast<std::uint16_t>(chain_starts_.size());
-    for (unsigned own = 0; own < OWN_STATES; ++own)
-        for (unsigned c = 0; c < field.combinations; ++c)
-            entries_[first + c * OWN_STATES + own] = chain_of(field_index, combination_facts(group, c, own));
 }
 
 // The field's chain of the rules whose facts hold, up to the first without a test, as
@@ -204,15 +232,15 @@ std::uint8_t RuleLookup::chain_of(unsigned field_index, std::uint64_t facts) {
 
 // A longer value is never blank; of its other two facts, the ones that change some
 // entry of the table are read.
-void RuleLookup::note_own_read(unsigned field_index) {
+void RuleLookup::note_longer_reads(unsigned field_index) {
     FieldLookup& field = fields_[field_index];
-    field.own_read = 0;
+    field.longer_reads = 0;
     for (unsigned fact : {OWN_X, OWN_LISTED})
         for (unsigned own = 0; own < OWN_STATES; ++own) {
             if ((own & OWN_BLANK) || (own & fact)) continue;
-            for (unsigned c = 0; c < field.combinations; ++c) {
+            for (unsigned c = 0; c < field.combination_count; ++c) {
                 if (field.table[c * OWN_STATES + own] != field.table[c * OWN_STATES + (own | fact)])
-                    field.own_read |= static_cast<std::uint8_t>(fact);
+                    field.longer_reads |= static_cast<std::uint8_t>(fact);
             }
         }
 }
@@ -221,20 +249,20 @@ RecordState RuleLookup::classify(const Record& record) const {
     RecordState state;
     std::uint8_t classes[GOVERNING_COUNT];
     state.facts = record_classes(record, classes);
-    // Whole rows added four groups at a time, as words: no group's sum passes 0xFFFF,
-    // so no addition carries from one group into the next.
-    std::uint64_t sum[RecordState::MAX_GROUPS / 4] = {};
-    static_assert(sizeof sum == sizeof(Combinations));
-    auto add = [&sum](const Combinations& row) {
+    // Whole rows added four read sets at a time, as words: no set's number passes
+    // 0xFFFF, so no addition carries from one set into the next.
+    std::uint64_t sum[RecordState::MAX_READ_SETS / 4] = {};
+    static_assert(sizeof sum == sizeof(Weights));
+    auto add = [&sum](const Weights& row) {
         std::uint64_t words[std::size(sum)];
         std::memcpy(words, row.data(), sizeof words);
         for (std::size_t i = 0; i < std::size(sum); ++i) sum[i] += words[i];
     };
-    for (unsigned g = 0; g < GOVERNING_COUNT; ++g) add(by_class_[g][classes[g]]);
+    for (unsigned g = 0; g < GOVERNING_COUNT; ++g) add(class_weights_[g][classes[g]]);
     for (std::size_t k = 0; k < families_.size(); ++k) {
         unsigned x = 0;
         for (unsigned member : families_[k]) x += same_text(record.value(member), "X") ? 1 : 0;
-        add(by_family_[k][family_class(x)]);
+        add(family_weights_[k][family_class(x)]);
     }
     std::memcpy(state.combination.data(), sum, sizeof sum);
     return state;

@@ -4,10 +4,11 @@
 //
 // A condition is written as the rule tables say it: "METHOD is 8 or 9 and the field
 // is not its X code" is `method_8_9 && !is_x`. Facts about the record's governing
-// codes (METHOD, EMPCIR, MODSTUDY, ...) are classified once per record and facts
-// about the field's own value (blank, its X code, listed) once per field, each as a
-// bit; a condition holds when the facts it needs are set and those it rules out are
-// not, and then, where it has one, when its test of the value's shape says so.
+// codes (METHOD, EMPCIR, MODSTUDY, ...; declared in rules/governing.h) are found once
+// per record and facts about the field's own value (blank, its X code, listed) once
+// per field, each as a bit; a condition holds when the facts it needs are set and
+// those it rules out are not, and then, where it has one, when its test of the
+// value's shape says so.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -18,6 +19,8 @@
 #include "input/field_table.h"
 #include "input/record.h"
 #include "refdata/reference_lists.h"
+#include "refdata/rule_numbers.h"
+#include "rules/governing.h"
 
 namespace kavlo {
 
@@ -34,54 +37,15 @@ constexpr bool same_text(std::string_view a, std::string_view b) {
     return true;
 }
 
-bool is_one_of(std::string_view value, std::initializer_list<std::string_view> codes);
-
-// One bit per fact. The record's facts come first, the field's own after them.
-enum Fact : std::uint64_t {
-    METHOD_1_7 = 1ull << 0,        // check_numeric_range of METHOD from 1 to 7
-    METHOD_8_9 = 1ull << 1,
-    METHOD_3_4 = 1ull << 2,
-    METHOD_3_4_8_9 = 1ull << 3,
-    METHOD_1_2_5 = 1ull << 4,
-    METHOD_6_7 = 1ull << 5,
-    METHOD_1_2_5_7 = 1ull << 6,    // 1, 2, 5, 6 or 7
-    EMPCIR_DEMANDS_X = 1ull << 7,  // 10 to 14, 16 or 17
-    EMPCIR_FORBIDS_X = 1ull << 8,  // 01 to 03 or 15
-    EMPCIR_01 = 1ull << 9,
-    EMPCIR_01_02 = 1ull << 10,
-    EMPCIR_15 = 1ull << 11,
-    MODSTUDY_1_2 = 1ull << 12,
-    MODSTUDY_3 = 1ull << 13,
-    TCHEMP_3 = 1ull << 14,
-    TCHEMP_1_2_9_X = 1ull << 15,
-    LOCEMP_IN_NI = 1ull << 16,     // 8826, or a place beginning BT
-    QUALREQ_4_8 = 1ull << 17,
-    EMPCRSE_0 = 1ull << 18,
-    PREVEMP_4 = 1ull << 19,
-    RECORD_FACTS = (1ull << 20) - 1,
-
-    VALUE_BLANK = 1ull << 32,
-    VALUE_IS_X = 1ull << 33,       // the field's X code
-    VALUE_LISTED = 1ull << 34,     // in the field's own valid-entry list
-    VALUE_MEMBER_X = 1ull << 35,   // a family member other than this field holds "X"
-    VALUE_FACTS = VALUE_BLANK | VALUE_IS_X | VALUE_LISTED | VALUE_MEMBER_X,
-};
-
-// A governing code of the record, classed once per record; each class stands for a
-// set of the record's facts, and class 0 for none of them.
-struct Governing {
-    unsigned classes;
-    std::uint8_t (*classify)(const Record& record);
-    std::uint64_t facts[10];  // by class
-};
-constexpr unsigned GOVERNING_COUNT = 8;
-// METHOD, EMPCIR, MODSTUDY, TCHEMP, LOCEMP in Northern Ireland, QUALREQ, EMPCRSE, PREVEMP.
-extern const Governing (&governing)[GOVERNING_COUNT];
-
-// The record's facts: the union of its governing codes' classes' facts.
-std::uint64_t record_facts(const Record& record);
-// The same, leaving each governing code's class in `classes`.
-std::uint64_t record_classes(const Record& record, std::uint8_t (&classes)[GOVERNING_COUNT]);
+// The field's own facts, one bit each. A field's lookup table is indexed by the first
+// three in this encoding; a word of facts holds them from bit 32 up, above the
+// record's facts (rules/governing.h).
+constexpr unsigned OWN_BLANK = 1;
+constexpr unsigned OWN_X = 2;         // the field's X code
+constexpr unsigned OWN_LISTED = 4;    // in the field's own valid-entry list
+constexpr unsigned OWN_MEMBER_X = 8;  // a family member other than this field holds "X"
+constexpr unsigned OWN_FACT_SHIFT = 32;
+constexpr std::uint64_t own_fact_bits(unsigned own) { return std::uint64_t{own} << OWN_FACT_SHIFT; }
 
 struct FieldRules;
 
@@ -99,7 +63,8 @@ struct Subject {
     bool another_member_is_x() const;  // a family member other than this field holds "X"
 };
 
-// The field's own facts: blank, its X code, listed, another family member X.
+// The field's own facts (blank, its X code, listed, another family member X) in a
+// word of facts.
 std::uint64_t field_facts(const Subject& s);
 
 using ShapeTest = bool (*)(const Subject&);
@@ -115,7 +80,8 @@ struct Condition {
     }
 };
 
-constexpr Condition fact(Fact f) { return {f, 0, nullptr, false}; }
+constexpr Condition record_fact(RecordFact f) { return {fact_bit(f), 0, nullptr, false}; }
+constexpr Condition own_fact(unsigned f) { return {own_fact_bits(f), 0, nullptr, false}; }
 // A test of the value's shape, for what facts cannot say.
 constexpr Condition shape(ShapeTest test) { return {0, 0, test, true}; }
 
@@ -132,31 +98,31 @@ constexpr Condition operator&&(Condition a, Condition b) {
 }
 
 // The facts by the names the rules give them.
-inline constexpr Condition blank = fact(VALUE_BLANK);
-inline constexpr Condition is_x = fact(VALUE_IS_X);
-inline constexpr Condition listed = fact(VALUE_LISTED);
-inline constexpr Condition method_1_7 = fact(METHOD_1_7);
-inline constexpr Condition method_8_9 = fact(METHOD_8_9);
-inline constexpr Condition method_3_4 = fact(METHOD_3_4);
-inline constexpr Condition method_3_4_8_9 = fact(METHOD_3_4_8_9);
-inline constexpr Condition method_1_2_5 = fact(METHOD_1_2_5);
-inline constexpr Condition method_6_7 = fact(METHOD_6_7);
-inline constexpr Condition method_1_2_5_7 = fact(METHOD_1_2_5_7);
-inline constexpr Condition empcir_demands_x = fact(EMPCIR_DEMANDS_X);
-inline constexpr Condition empcir_forbids_x = fact(EMPCIR_FORBIDS_X);
-inline constexpr Condition empcir_01 = fact(EMPCIR_01);
-inline constexpr Condition empcir_01_02 = fact(EMPCIR_01_02);
-inline constexpr Condition empcir_15 = fact(EMPCIR_15);
-inline constexpr Condition modstudy_1_2 = fact(MODSTUDY_1_2);
-inline constexpr Condition modstudy_3 = fact(MODSTUDY_3);
-inline constexpr Condition tchemp_3 = fact(TCHEMP_3);
-inline constexpr Condition tchemp_1_2_9_x = fact(TCHEMP_1_2_9_X);
-inline constexpr Condition locemp_in_ni = fact(LOCEMP_IN_NI);
-inline constexpr Condition qualreq_4_8 = fact(QUALREQ_4_8);
-inline constexpr Condition empcrse_0 = fact(EMPCRSE_0);
-inline constexpr Condition prevemp_4 = fact(PREVEMP_4);
+inline constexpr Condition blank = own_fact(OWN_BLANK);
+inline constexpr Condition is_x = own_fact(OWN_X);
+inline constexpr Condition listed = own_fact(OWN_LISTED);
 // A family member other than this field holds X.
-inline constexpr Condition member_x = fact(VALUE_MEMBER_X);
+inline constexpr Condition member_x = own_fact(OWN_MEMBER_X);
+inline constexpr Condition method_1_7 = record_fact(METHOD_1_7);
+inline constexpr Condition method_8_9 = record_fact(METHOD_8_9);
+inline constexpr Condition method_3_4 = record_fact(METHOD_3_4);
+inline constexpr Condition method_3_4_8_9 = record_fact(METHOD_3_4_8_9);
+inline constexpr Condition method_1_2_5 = record_fact(METHOD_1_2_5);
+inline constexpr Condition method_6_7 = record_fact(METHOD_6_7);
+inline constexpr Condition method_1_2_5_to_7 = record_fact(METHOD_1_2_5_TO_7);
+inline constexpr Condition empcir_demands_x = record_fact(EMPCIR_DEMANDS_X);
+inline constexpr Condition empcir_forbids_x = record_fact(EMPCIR_FORBIDS_X);
+inline constexpr Condition empcir_01 = record_fact(EMPCIR_01);
+inline constexpr Condition empcir_01_02 = record_fact(EMPCIR_01_02);
+inline constexpr Condition empcir_15 = record_fact(EMPCIR_15);
+inline constexpr Condition modstudy_1_2 = record_fact(MODSTUDY_1_2);
+inline constexpr Condition modstudy_3 = record_fact(MODSTUDY_3);
+inline constexpr Condition tchemp_3 = record_fact(TCHEMP_3);
+inline constexpr Condition tchemp_1_2_9_x = record_fact(TCHEMP_1_2_9_X);
+inline constexpr Condition locemp_in_ni = record_fact(LOCEMP_IN_NI);
+inline constexpr Condition qualreq_4_8 = record_fact(QUALREQ_4_8);
+inline constexpr Condition empcrse_0 = record_fact(EMPCRSE_0);
+inline constexpr Condition prevemp_4 = record_fact(PREVEMP_4);
 // check_free_text fails.
 bool not_free_text(const Subject& s);
 
@@ -173,6 +139,24 @@ struct FieldRules {
     std::span<const Rule> rules;        // evaluation order
     std::span<const unsigned> members;  // field indices of the other family members
 };
+
+// A field's rules, checked where they are made against the field's row of the
+// collection's rule list (SUMMARY_ORDER): the table has a row for each number there
+// and for no other, each once. A rule added to one and not the other stops the build
+// here.
+consteval FieldRules field_rules(unsigned field, std::span<const Rule> rules, std::span<const unsigned> members = {}) {
+    const std::span<const std::uint32_t> numbers = rule_numbers_of(field);
+    if (rules.size() != numbers.size()) throw "the field's rules are not those of its row in SUMMARY_ORDER";
+    for (const Rule& rule : rules) {
+        unsigned in_rules = 0, in_numbers = 0;
+        for (const Rule& other : rules) in_rules += other.number == rule.number ? 1 : 0;
+        for (std::uint32_t number : numbers) in_numbers += number == rule.number ? 1 : 0;
+        if (in_rules != 1 || in_numbers != 1) throw "the field's rules are not those of its row in SUMMARY_ORDER";
+    }
+    for (unsigned member : members)
+        if (member == field) throw "a family member reads itself";
+    return {rules, members};
+}
 
 // A rule's outcome for a field: the rule broken (0 for none) with its severity and
 // message.

@@ -47,7 +47,7 @@ constexpr EmspnsFlag emspns_flag(unsigned self, EmspnsNumbers n, const char* fam
                 {n.empty, SEV_ERROR, blank, COMPLETED},
                 {n.list, SEV_ERROR, !listed, CODE_0_1_X},
                 {n.method, SEV_ERROR, method_3_4_8_9 && !is_x, METHOD_3_4_8_9_X},
-                {n.family, SEV_ERROR, method_1_2_5_7 && member_x && !is_x, family_message},
+                {n.family, SEV_ERROR, method_1_2_5_to_7 && member_x && !is_x, family_message},
                 // A course that was not employer-sponsored leaves nothing to say how.
                 {n.course, SEV_WARNING, empcrse_0 && !is_x,
                  "If EMPCRSE is coded 0, this field should be coded X."},
@@ -94,14 +94,14 @@ constexpr Rule nhsorg_table[] = {
 
 }  // namespace
 
-constinit const FieldRules intent_rules{intent_table, {}};
-constinit const FieldRules empcrse_rules{empcrse_table, {}};
-constinit const FieldRules emspns1_rules{emspns1.table, emspns1.others};
-constinit const FieldRules emspns2_rules{emspns2.table, emspns2.others};
-constinit const FieldRules emspns3_rules{emspns3.table, emspns3.others};
-constinit const FieldRules emspns4_rules{emspns4.table, emspns4.others};
-constinit const FieldRules emspns5_rules{emspns5.table, emspns5.others};
-constinit const FieldRules aprjan_rules{aprjan_table, {}};
-constinit const FieldRules nhsorg_rules{nhsorg_table, {}};
+constinit const FieldRules intent_rules = field_rules(INTENT, intent_table);
+constinit const FieldRules empcrse_rules = field_rules(EMPCRSE, empcrse_table);
+constinit const FieldRules emspns1_rules = field_rules(EMSPNS1, emspns1.table, emspns1.others);
+constinit const FieldRules emspns2_rules = field_rules(EMSPNS2, emspns2.table, emspns2.others);
+constinit const FieldRules emspns3_rules = field_rules(EMSPNS3, emspns3.table, emspns3.others);
+constinit const FieldRules emspns4_rules = field_rules(EMSPNS4, emspns4.table, emspns4.others);
+constinit const FieldRules emspns5_rules = field_rules(EMSPNS5, emspns5.table, emspns5.others);
+constinit const FieldRules aprjan_rules = field_rules(APRJAN, aprjan_table);
+constinit const FieldRules nhsorg_rules = field_rules(NHSORG, nhsorg_table);
 
 }  // namespace kavlo

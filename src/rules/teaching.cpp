@@ -42,8 +42,8 @@ constexpr Rule teachphs_table[] = {
 
 }  // namespace
 
-constinit const FieldRules tchemp_rules{tchemp_table, {}};
-constinit const FieldRules teachsct_rules{teachsct_table, {}};
-constinit const FieldRules teachphs_rules{teachphs_table, {}};
+constinit const FieldRules tchemp_rules = field_rules(TCHEMP, tchemp_table);
+constinit const FieldRules teachsct_rules = field_rules(TEACHSCT, teachsct_table);
+constinit const FieldRules teachphs_rules = field_rules(TEACHPHS, teachphs_table);
 
 }  // namespace kavlo

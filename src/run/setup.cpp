@@ -37,17 +37,14 @@ bool same_file(const std::string& output, const std::string& other) {
     return same_existing_file(output, other);
 }
 
-// Every file the run will read; postcode.csv and subjcode.csv in both the places
-// they may be read from.
+// Every file the run will read, each kit file in every place it may be read from.
 std::vector<std::string> run_inputs(const Settings& settings) {
     std::vector<std::string> inputs{settings.data_file};
-    if (settings.explain) inputs.emplace_back("05046.bin");
-    for (const char* list : {"postcode.csv", "subjcode.csv"}) {
-        inputs.emplace_back(list);
-        inputs.push_back(settings.reference_dir + list);
+    for (const KitFile& file : KIT_FILES) {
+        if (!file.read_by(settings)) continue;
+        inputs.emplace_back(file.name);
+        if (file.also_in_reference_dir) inputs.push_back(settings.reference_dir + file.name);
     }
-    inputs.emplace_back("05046va.csv");
-    if (settings.automated) inputs.emplace_back("05046rl.csv");
     return inputs;
 }
 
@@ -128,7 +125,8 @@ void setup_automated(Run& run) {
     run.out.error_file.attach_console(run.console.err);
     // Its opening says nothing when it fails, and neither does a failed write.
     if (!run.out.record_output.open(run.settings.record_output, "")) raise_internal_error(IERR_FINPUT);
-    if (!run.refs.long_texts.open("05046rl.csv")) cannot_open(run, "05046rl.csv", IERR_FINPUT);
+    const char* long_texts = KIT_FILES[LONG_TEXTS_FILE].name;
+    if (!run.refs.long_texts.open(long_texts)) cannot_open(run, long_texts, IERR_FINPUT);
     open_output(run, run.out.summary, outputs[1], ".SUMMARY");
     open_output(run, run.out.errors, outputs[2], ".ERRORS");
     open_output(run, run.out.warnings, outputs[3], ".WARNINGS");

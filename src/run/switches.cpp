@@ -9,6 +9,7 @@
 #include "common/faults.h"
 #include "common/platform.h"
 #include "common/settings.h"
+#include "input/field_table.h"
 #include "run/version.h"
 
 namespace kavlo {

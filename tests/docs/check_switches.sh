@@ -25,7 +25,7 @@ page_switches() {
             if (tag == "") return
             n = split(tag, words, /[[:space:]"]+/)
             for (i = 1; i <= n; i++)
-                if (words[i] ~ /^--?[a-z]+$/) print words[i] "\t" (body ~ /[Hh]idden/ ? 1 : 0)
+                if (words[i] ~ /^--?[a-z][a-z-]*$/) print words[i] "\t" (body ~ /[Hh]idden/ ? 1 : 0)
             tag = ""; body = ""
         }
         /^\.SH/ { flush(); options = ($0 ~ /^\.SH OPTIONS/); next }
@@ -69,7 +69,7 @@ while IFS=$'\t' read -r s hidden; do
 done <validate.page
 
 # kavlo-report: the options of --help.
-help=$("$report" --help | grep -oE '^ +--?[a-z]+' | tr -d ' ' | sort -u)
+help=$("$report" --help | grep -oE '^ +--?[a-z][a-z-]*' | tr -d ' ' | sort -u)
 [ -n "$help" ] || fail "no option found in kavlo-report --help"
 page_switches "$man/kavlo-report.1" >report.page
 for s in $help; do

@@ -238,6 +238,110 @@ fields_reference)
     [ "$(echo "$rules" | sed 's/ (w)//' | sort -u | wc -l)" = 300 ] || fail "a rule listed twice"
     [ "$(echo "$rules" | grep -c ' (w)$')" = 15 ] || fail "not 15 warnings"
     ;;
+build_bin_over_source)
+    # Never over its own source, by its own name or another: the source stays as it was.
+    src=$scratch/texts.txt
+    cp "$kit_source/short_texts.txt" "$src"
+    run build-bin "$src" "$src"
+    expect_status 1
+    expect_stderr "kavlo-kit: will not write 05046.bin over $src: that is the source, which it reads"
+    run build-bin "$src" "$scratch/../$case_name/texts.txt"
+    expect_status 1
+    cmp -s "$src" "$kit_source/short_texts.txt" || fail "the source was changed"
+    # Written through a temporary beside it: an old 05046.bin is replaced whole, and
+    # nothing else is left in the directory.
+    echo old >"$scratch/05046.bin"
+    run build-bin "$src" "$scratch/05046.bin"
+    expect_status 0
+    [ "$(stat -c %s "$scratch/05046.bin")" = $((4 + 300 * 36)) ] || fail "05046.bin not replaced whole"
+    [ "$(ls "$scratch" | sort | tr '\n' ' ')" = "05046.bin texts.txt " ] || fail "left behind: $(ls "$scratch")"
+    mkdir "$scratch/dir.bin"
+    run build-bin "$src" "$scratch/dir.bin"
+    expect_status 1
+    expect_stderr "kavlo-kit: cannot write $scratch/dir.bin: is a directory"
+    ;;
+hostile_kits)
+    # Links, loops, directories and FIFOs in a kit end in one message each, at once.
+    # (Not under an emulator: these are the host's own kinds of file.)
+    [ ${#emulator[@]} -eq 0 ] || { echo "PASS ($case_name: not under an emulator)"; exit 0; }
+    copy_kit
+    k=$scratch/kit
+    rm "$k/05046.bin" && ln -s 05046.bin "$k/05046.bin"
+    rm "$k/postcode.csv" && mkfifo "$k/postcode.csv"
+    rm "$k/subjcode.csv" && mkdir "$k/subjcode.csv"
+    run_timed() { timeout 30 "$tool" "$@" >"$scratch/.out" 2>"$scratch/.err"; status=$?; }
+    run_timed check "$k"
+    expect_status 1
+    expect_stderr \
+        'postcode.csv: is not a regular file (a device, a FIFO or a socket)' \
+        'subjcode.csv: is a directory' \
+        '05046.bin: cannot be reached: Too many levels of symbolic links' \
+        "kavlo-kit: 3 problem(s) in the kit in $k"
+    ln -s "$scratch/loop" "$scratch/loop"
+    run check "$scratch/loop"
+    expect_status 1
+    expect_stderr "kavlo-kit: $scratch/loop cannot be reached: Too many levels of symbolic links"
+    long=$(printf 'a%.0s' $(seq 5000))
+    run check "$long"
+    expect_status 1
+    expect_stderr "kavlo-kit: $long cannot be reached: File name too long"
+    run_timed build-bin "$k/postcode.csv" "$scratch/out.bin"
+    expect_status 1
+    [ ! -e "$scratch/out.bin" ] || fail "out.bin written"
+    run_timed rules "$k"
+    expect_status 1
+    expect_stderr "kavlo-kit: 05046.bin: cannot be reached: Too many levels of symbolic links (in the kit in $k)"
+    ;;
+rules_reference)
+    # Every rule once, in number order, with its field, severity and both texts; the
+    # same from the source kit and the built one, and each row as explain gives it.
+    run rules "$kit_built"
+    expect_status 0
+    expect_stderr
+    cp "$scratch/.out" "$scratch/built.md"
+    run rules "$kit_source"
+    expect_status 0
+    cmp -s "$scratch/.out" "$scratch/built.md" || fail "the source kit and the built kit give other references"
+    rows=$scratch/rows
+    grep '^| [0-9]' "$scratch/.out" >"$rows"
+    [ "$(line_count "$rows")" = 300 ] || fail "not 300 rule rows"
+    cut -d'|' -f2 "$rows" | tr -d ' ' >"$scratch/numbers"
+    sort -n "$scratch/numbers" | cmp -s - "$scratch/numbers" || fail "not in number order"
+    [ "$(grep -c '| Warning (9) |' "$rows")" = 15 ] || fail "not 15 warnings"
+    grep -q '(none)' "$rows" && fail "a rule without a text in the sample kit"
+    grep -qF "| 33332 | 4 METHOD | Error (99) | Not a valid code | METHOD (the survey method) holds a code" "$rows" ||
+        fail "the row of 33332"
+    # A kit without its long texts: refused, by name.
+    copy_kit
+    rm "$scratch/kit/05046rl.csv"
+    run rules "$scratch/kit"
+    expect_status 1
+    expect_stderr "kavlo-kit: 05046rl.csv: missing or cannot be opened (in the kit in $scratch/kit)"
+    run rules "$scratch/nowhere"
+    expect_status 1
+    ;;
+explain_rule)
+    copy_kit
+    cd "$scratch/kit" || fail "no kit"
+    run explain 033286  # as error lines write it, from the current directory
+    expect_status 0
+    expect_stderr
+    printf '%s\n' 'Rule 33286 (033286 in error lines)' 'Field:      14 SALARY, rule 7 of 8 in the order tried' \
+        'Severity:   Warning (9)' 'Short text: Not rounded to nearest 001000' \
+        "Long text:  $(grep '^33286,' 05046rl.csv | sed 's/^[^,]*,[^,]*,[^,]*,[^,]*,"//; s/"\r*$//')" >"$scratch/.want"
+    diff -u "$scratch/.want" "$scratch/.out" >&2 || fail "explain 033286"
+    run explain 33332 "$kit_source"
+    expect_status 0
+    grep -qx 'Field:      4 METHOD, rule 2 of 2 in the order tried' "$scratch/.out" || fail "explain 33332"
+    run explain 12345
+    expect_status 1
+    expect_stderr "kavlo-kit: 12345 is not a rule of the collection: its rules are numbered 33285 to 33670 (300 rules)"
+    run explain 33284
+    expect_status 1
+    run explain 3333x
+    expect_status 2
+    grep -q '"3333x" is not a rule number' "$scratch/.err" || fail "no message for 3333x"
+    ;;
 *)
     fail "no such case"
     ;;

@@ -2,8 +2,9 @@
 # The sample's report as a person opens it, in headless Chromium: the page loads with
 # no console message at all (a script error, a blocked load and a refused script all
 # show there), its script has run, its totals are those of kavlo-validate's console,
-# and a screenshot is left in the output directory. A report of hostile data must
-# load as quietly. Exits 77 (skipped) when no Chromium is found: on PATH as chromium
+# and screenshots at 1280 and at 800 pixels wide are left in the output directory. A
+# report of hostile data must load as quietly, markup in it staying text and a bidi
+# override shown by its code point, never applied. Exits 77 (skipped) when no Chromium is found: on PATH as chromium
 # or chromium-browser, or named by KAVLO_CHROMIUM.
 #
 #   browser_check.sh <kavlo-validate> <kavlo-report> <sample kit dir> <examples dir> <output dir>
@@ -30,10 +31,10 @@ out=$(cd "$out" && pwd)
 # Opens a page; leaves its DOM after the scripts ran in $out/<name>.dom and what the
 # browser logged in $out/<name>.log, and returns the page's console messages in $console.
 open_page() {
-  local page=$1 name=$2 screenshot=${3:-}
+  local page=$1 name=$2 screenshot=${3:-} width=${4:-1280}
   local flags=(--headless --disable-gpu --disable-quic --no-first-run --disable-background-networking
                --disable-component-update --disable-sync --user-data-dir="$out/profile-$name"
-               --enable-logging=stderr --v=0 --window-size=1280,2400)
+               --enable-logging=stderr --v=0 --hide-scrollbars --window-size="$width",2400)
   [ "$(id -u)" = 0 ] && flags+=(--no-sandbox)
   [ -n "$screenshot" ] && flags+=(--screenshot="$screenshot")
   local url="file://${page// /%20}"
@@ -78,6 +79,12 @@ for want in "<dt>Errors</dt><dd>$errors</dd>" "<dt>Warnings</dt><dd>$warnings</d
   esac
 done
 [ -s "$out/sample-report.png" ] || fail "no screenshot was written"
+grep -q '<section class="verdict bad" id="verdict">' "$dom" || fail "no verdict at the top of the page"
+grep -q "<p>Not ready to submit: $errors errors in " "$dom" || fail "the verdict does not give the errors"
+# Narrow: the rule table becomes one card a rule (look at the screenshot).
+open_page "$out/sample/report.html" sample-800 "$out/sample-report-800.png" 800
+[ -z "$console" ] || fail "console messages on loading the report at 800 pixels: $console"
+[ -s "$out/sample-report-800.png" ] || fail "no screenshot at 800 pixels was written"
 
 # Markup in the data must stay text: a script from it would run (or be refused, which
 # the console shows), an element from it would appear in the DOM.
@@ -94,4 +101,16 @@ open_page "$out/hostile/report.html" hostile
 grep -q '<b>bold' "$out/hostile.dom" && fail "markup from the data became an element"
 grep -q '&lt;script&gt;alert(1)&lt;/script&gt;' "$out/hostile.dom" || fail "the hostile value is not shown as text"
 
-echo "The report loads cleanly: $errors errors, $warnings warnings; screenshot $out/sample-report.png"
+# A value with a right-to-left override (U+202E) must not reorder what is shown.
+mkdir "$out/bidi"
+cd "$out/bidi"
+sed "s/<XX>/<evil$(printf '\342\200\256')live>/" "$out/sample/05046.err" >05046.err
+grep -q "$(printf '\342\200\256')" 05046.err || fail "no override in the error file"
+"$report" 05046.err >report.out || fail "kavlo-report ended with status $? on a bidi override"
+open_page "$out/bidi/report.html" bidi
+[ -z "$console" ] || fail "console messages on loading the bidi report: $console"
+grep -q "$(printf '\342\200\256')" "$out/bidi.dom" && fail "the override reached the page as a character"
+grep -q 'evil<span class="byte">U+202E</span>live' "$out/bidi.dom" || fail "the override is not shown by its code point"
+
+echo "The report loads cleanly: $errors errors, $warnings warnings; screenshots $out/sample-report.png," \
+     "$out/sample-report-800.png"

@@ -2,11 +2,14 @@
 // examples and the data files of the end-to-end cases) the program runs once in
 // automated mode, whose B.SUMMARY holds its count of every rule, and then in each
 // error-file form. The report of every run must count each rule as the program did and
-// give the totals the console (or B.INF) gives.
+// give the totals the console (or B.INF) gives; its records table must hold the error
+// file's breaches, its verdict agree with the run's exit status, and no page may name
+// a directory.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -112,6 +115,37 @@ RuleCounts read_csv_counts(const fs::path& path) {
         counts[std::stoul(rule)] = std::stoul(count);
     }
     return counts;
+}
+
+// Line and rule of each breach, in the order written: of the records table, and of
+// the error file's space-separated lines (rule 000000 is a field that passed).
+using Breaches = std::vector<std::pair<unsigned long, unsigned long>>;
+
+Breaches breaches_in_csv(const fs::path& path) {
+    Breaches breaches;
+    std::vector<std::string> lines = read_lines(path);
+    EXPECT_FALSE(lines.empty());
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        std::smatch m;
+        // The key may hold commas (quoted), the rule follows the value: take it from the end.
+        if (!std::regex_match(lines[i], m, std::regex(R"(^(\d+),.*,(\d+),(Error|Warning),.*$)"))) {
+            ADD_FAILURE() << lines[i];
+            continue;
+        }
+        breaches.emplace_back(std::stoul(m[1]), std::stoul(m[2]));
+    }
+    return breaches;
+}
+
+Breaches breaches_in_error_file(const fs::path& path) {
+    static const std::regex line(R"(^(\d{8}) .{16} (?:\d\d )?\d{3} \S+ +(\d{6}) \d{4}.*$)");
+    Breaches breaches;
+    for (const std::string& text : read_lines(path)) {
+        std::smatch m;
+        if (std::regex_match(text, m, line) && std::stoul(m[2]) != 0)
+            breaches.emplace_back(std::stoul(m[1]), std::stoul(m[2]));
+    }
+    return breaches;
 }
 
 unsigned long page_total(const std::string& page, const std::string& label) {
@@ -224,10 +258,24 @@ TEST_P(ReportOfRun, CountsEqualTheProgramsOwn) {
         fs::remove(dir / "05046.err");
         Result person = run(dir, KAVLO_BINARY, validate_args(set, form));
         ASSERT_TRUE(person.status == 0 || person.status == 1) << person.err;
-        Result r = report(dir, {"--csv", "rules.csv", "05046.err"});
+        Result r = report(dir, {"--csv", "rules.csv", "--records-csv", "breaches.csv", "05046.err"});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
         std::string page = read_file(dir / "report.html");
+        EXPECT_EQ(page.find(fs::absolute(dir).string()), std::string::npos) << "a directory in the page";
+        if (form != std::vector<std::string>{"-uc", "-w0"}) {
+            EXPECT_EQ(breaches_in_csv(dir / "breaches.csv"), breaches_in_error_file(dir / "05046.err"));
+        }
+        // The verdict goes by the run's exit status: 0 errors found (or a data
+        // structure error), 1 none.
+        std::string verdict = page.substr(page.find("id=\"verdict\">"), 200);
+        if (person.status == 0) {
+            EXPECT_NE(verdict.find("<p>Not ready to submit: "), std::string::npos) << verdict;
+        } else if (form.empty()) {
+            EXPECT_TRUE(verdict.find("<p>No errors found in ") != std::string::npos ||
+                        verdict.find("<p>No record was checked: the data file has none.") != std::string::npos)
+                << verdict;
+        }
         if (ended && !form.empty()) {
             EXPECT_EQ(read_csv_counts(dir / "rules.csv"), read_csv_counts(dir / "auto.csv"));
         }
@@ -333,6 +381,17 @@ TEST_F(ReportCommand, UnknownLineIsNamedAndSkipped) {
     EXPECT_NE(r.err.find("05046.err:6: skipped"), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_EQ(page_total(read_file(run_dir / "report.html"), "Errors"), console_count(person.out, "Errors"));
+
+    // Standard error names the first 20 of a file and then counts the rest.
+    lines.insert(lines.begin() + 5, 29, "00000027 typed in by hand");
+    text.clear();
+    for (const std::string& line : lines) text += line + "\r\n";
+    write_file(run_dir / "05046.err", text);
+    r = report(run_dir, {"05046.err"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 21) << r.err;
+    EXPECT_NE(r.err.find("kavlo-report: 05046.err: 10 more lines skipped"), std::string::npos) << r.err;
+    EXPECT_NE(read_file(run_dir / "report.html").find("30 line(s) of <code>05046.err</code> match no"), std::string::npos);
 }
 
 TEST_F(ReportCommand, BadCommandLines) {
@@ -388,6 +447,183 @@ TEST_F(ReportCommand, HostileValuesAreInert) {
         std::size_t scripts = 0;
         for (std::size_t at = 0; (at = page.find("<script", at)) != std::string::npos; ++at) ++scripts;
         EXPECT_EQ(scripts, 1u);  // the page's own
+    }
+}
+
+
+// ---- The run behind the page, as the program leaves it.
+
+DataSet sample_set() {
+    return {"sample", fs::path(KAVLO_EXAMPLES_DIR) / "sample.csv", KAVLO_SAMPLE_KIT_DIR,
+            fs::path(KAVLO_SAMPLE_KIT_DIR) / "05046.bin", ""};
+}
+
+// The page's verdict sentence.
+std::string verdict(const std::string& page) {
+    std::size_t at = page.find("id=\"verdict\">");
+    if (at == std::string::npos) return "";
+    at = page.find("<p>", at) + 3;
+    return page.substr(at, page.find("</p>", at) - at);
+}
+
+bool holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+void age(const fs::path& path, int seconds) {
+    fs::last_write_time(path, fs::last_write_time(path) - std::chrono::seconds(seconds));
+}
+
+// Each of the ways a run ends, run by the program and reported: the verdict, the
+// facts of the information file, and the warning that says what to do.
+TEST_F(ReportCommand, KnowsHowItsRunEnded) {
+    fs::path run_dir = lay_out(sample_set(), "run_ends");
+    fs::copy_file(fs::path(KAVLO_EXAMPLES_DIR) / "sample_structure_error.csv", run_dir / "broken.csv");
+    std::vector<std::string> lines = read_lines(run_dir / "sample.csv");
+    std::string clean;
+    for (std::size_t i = 0; i < 25; ++i) clean += lines[i] + "\r\n";  // the sample's errors begin at line 26
+    write_file(run_dir / "clean.csv", clean);
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string verdict;
+        std::vector<std::string> page_says;
+    } cases[] = {
+        {"errors", {"sample.csv", "-q"}, "Not ready to submit: 25 errors in 17 records.",
+         {"<th>Data file</th><td>sample.csv (45 lines)</td>", "<th>Records checked</th><td class=\"num\">45</td>",
+          "<th>Program version</th><td>2.27</td>", "<th>Switches</th><td>-q</td>"}},
+        {"no errors", {"clean.csv", "-x"}, "No errors found in 25 records.",
+         {"<th>Switches</th><td>-x</td>", "<th>Information file</th><td>05046.INF: of this run</td>"}},
+        {"the error limit", {"sample.csv", "-e5"},
+         "Not ready to submit: 5 errors in 5 records, and the run stopped at the error limit after 30 records, "
+         "leaving 15 records unchecked.",
+         {"The error limit stopped the run", "Run again with -e0 to check every record."}},
+        {"a data structure error", {"broken.csv"},
+         "Not ready to submit: a data structure error stopped the run at line 4, leaving 3 lines unchecked.",
+         {"The run stopped before the end of the data file", "lines 4 to 6 (3 lines) were not checked",
+          "<th>Data file</th><td>broken.csv (6 lines)</td>"}},
+        {"a rule ignored", {"clean.csv", "-j33332"},
+         "No errors found in 25 records, but not every rule was checked (-j33332).", {"Not every rule was checked"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Result person = run(run_dir, KAVLO_BINARY, c.args);
+        ASSERT_LE(person.status, 1) << person.err;
+        Result r = report(run_dir, {"05046.err"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::string page = read_file(run_dir / "report.html");
+        EXPECT_EQ(verdict(page), c.verdict);
+        for (const std::string& part : c.page_says) EXPECT_TRUE(holds(page, part)) << part;
+    }
+
+    // The same error file after a later run failed: older than that run.
+    ASSERT_EQ(run(run_dir, KAVLO_BINARY, {"sample.csv", "-q"}).status, 0);
+    age(run_dir / "05046.err", 60);
+    ASSERT_EQ(report(run_dir, {"05046.err"}).status, 0);
+    std::string page = read_file(run_dir / "report.html");
+    EXPECT_TRUE(holds(page, "This error file is not of the latest run")) << verdict(page);
+    EXPECT_FALSE(holds(page, "<th>Records checked</th>"));
+    // No information file at all.
+    fs::remove(run_dir / "05046.INF");
+    ASSERT_EQ(report(run_dir, {"05046.err"}).status, 0);
+    page = read_file(run_dir / "report.html");
+    EXPECT_EQ(verdict(page), "Not ready to submit: 25 errors in 17 records.");
+    EXPECT_TRUE(holds(page, "No information file"));
+}
+
+// A page may be mailed: it names no directory of the machine it was made on, however
+// the files were named to the program and the report.
+TEST_F(ReportCommand, NoAbsolutePathInThePage) {
+    fs::path run_dir = fs::absolute(lay_out(sample_set(), "no_paths"));
+    const std::string dir = run_dir.string();
+    fs::copy_file(fs::path(KAVLO_EXAMPLES_DIR) / "sample_structure_error.csv", run_dir / "broken.csv");
+    for (const std::string data : {"sample.csv", "broken.csv"}) {
+        SCOPED_TRACE(data);
+        ASSERT_LE(run(run_dir, KAVLO_BINARY, {(run_dir / data).string(), "-x", "-p" + dir + "/"}).status, 1);
+        Result r = report(run_dir, {"--kit", dir, "-o", dir + "/page.html", "--csv", dir + "/rules.csv",
+                                    "--records-csv", dir + "/records.csv", dir + "/05046.err"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::string page = read_file(run_dir / "page.html");
+        EXPECT_FALSE(holds(page, dir)) << "the page names " << dir;
+        EXPECT_FALSE(holds(page, KAVLO_SAMPLE_KIT_DIR));
+        EXPECT_TRUE(holds(page, "<code>05046.bin</code>"));
+        for (const char* csv : {"rules.csv", "records.csv"}) EXPECT_FALSE(holds(read_file(run_dir / csv), dir));
+    }
+}
+
+// The files in a directory and what each holds, to see that nothing changed.
+std::map<std::string, std::string> directory_files(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir))
+        files[entry.path().filename().string()] =
+            fs::is_regular_file(entry.path()) ? read_file(entry.path()) : std::string("(not a file)");
+    return files;
+}
+
+TEST_F(ReportCommand, NeverWritesOverWhatItReads) {
+    fs::path run_dir = lay_out(sample_set(), "overwrite");
+    ASSERT_EQ(run(run_dir, KAVLO_BINARY, {"sample.csv", "-x", "-q"}).status, 0);
+    fs::create_hard_link(run_dir / "05046.err", run_dir / "hard.err");
+    fs::create_symlink("05046rl.csv", run_dir / "link.html");
+    write_file(run_dir / "r.html", "the page of an earlier run");
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"-o", "05046.err", "05046.err"}, "will not write the page over 05046.err: that is an error file"},
+        {{"--csv", "05046.err", "05046.err"}, "will not write the rule table (--csv) over 05046.err"},
+        {{"-o", "r.html", "--csv", "r.html", "05046.err"}, "will not write the rule table (--csv) over r.html: that is also the page"},
+        {{"--records-csv", "./r.html", "-or.html", "05046.err"}, "that is also the page"},
+        {{"-o", "05046rl.csv", "05046.err"}, "that is the kit's long texts"},
+        {{"-o", "05046.bin", "05046.err"}, "that is the kit's short texts"},
+        {{"--records-csv", "05046.INF", "05046.err"}, "that is the run's information file"},
+        {{"-o", "sample.csv", "05046.err"}, "that is the run's data file"},
+        {{"-o", "hard.err", "05046.err"}, "will not write the page over hard.err: that is an error file (05046.err)"},
+        {{"-o", "link.html", "05046.err"}, "will not write the page over link.html: that is the kit's long texts"},
+        {{"-o", "sub/../05046.err", "05046.err"}, "that is an error file"},
+    };
+    const std::map<std::string, std::string> before = directory_files(run_dir);
+    for (const Case& c : cases) {
+        std::string label;
+        for (const std::string& arg : c.args) label += arg + " ";
+        SCOPED_TRACE(label);
+        Result r = report(run_dir, c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(holds(r.err, c.message)) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(directory_files(run_dir), before);  // nothing written, no temporary left
+    }
+}
+
+// Hostile names and files end in one message and a documented status, at once.
+TEST_F(ReportCommand, HostileInputsEndWithAMessage) {
+    fs::path run_dir = lay_out(sample_set(), "hostile_inputs");
+    ASSERT_EQ(run(run_dir, KAVLO_BINARY, {"sample.csv", "-q"}).status, 0);
+    ASSERT_EQ(std::system(("cd " + quote(run_dir.string()) +
+                           " && mkfifo fifo.err && ln -s loop.err loop.err && mkdir -p dir.err d/05046.bin z &&"
+                           " cp 05046.err d/ && cp 05046rl.csv z/ && ln -s /dev/zero z/05046.bin")
+                              .c_str()),
+              0);
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    } cases[] = {
+        {{"/dev/zero"}, 1, "cannot read /dev/zero: is not a regular file (a device, a FIFO or a socket)"},
+        {{"fifo.err"}, 1, "cannot read fifo.err: is not a regular file"},
+        {{"dir.err"}, 1, "cannot read dir.err: is a directory"},
+        {{"loop.err"}, 1, "cannot read loop.err: cannot be reached"},
+        {{std::string(5000, 'a') + ".err"}, 1, "cannot read aaaa"},
+        {{"-o", "p.html", "d/05046.err"}, 0, "d/05046.bin: is a directory"},
+        {{"--kit", "z", "-o", "p.html", "05046.err"}, 0, "z/05046.bin: is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back().substr(0, 40));
+        std::vector<std::string> args{"30", KAVLO_REPORT};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Result r = run(run_dir, "timeout", args);  // a FIFO must not be waited on
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_TRUE(holds(r.err, c.message)) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
 }
 

@@ -1,26 +1,35 @@
 // kavlo-report's units: reading each form of error line, the files' structure (headers,
 // data structure error blocks, notes, stray lines), the kit's texts, the gathering of
-// counts and the page's treatment of hostile text.
+// counts, the run's information file, the verdict, the page's treatment of hostile
+// text and its bounds, the spreadsheet files, and how the tools' files are written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "../file_text.h"
 #include "error_file.h"
 #include "html_page.h"
 #include "kit_texts.h"
 #include "report_model.h"
+#include "run_info.h"
 #include "sha256.h"
 #include "text.h"
+#include "tool_files.h"
 
 namespace fs = std::filesystem;
 using namespace kavlo::report;
 
 namespace {
+
+using test_files::read_file;
 
 // What a sink was told, with the views copied.
 struct Seen {
@@ -407,7 +416,7 @@ TEST(Gathering, CountsPerRuleFieldAndRecord) {
     ASSERT_EQ(report.rules().size(), 3u);
     EXPECT_EQ(report.rules()[0].rule, 33332u);
     EXPECT_EQ(report.rules()[0].count, 60u);
-    EXPECT_EQ(report.rules()[0].samples.size(), RULE_SAMPLES);
+    EXPECT_EQ(report.rules()[0].samples.size(), 60u);  // every line, up to RULE_LINES
     EXPECT_EQ(report.rules()[1].rule, 33286u);  // ties in rule order
     EXPECT_EQ(report.fields().at(4).errors, 60u);
     EXPECT_EQ(report.fields().at(14).warnings, 1u);
@@ -444,7 +453,7 @@ TEST(Page, HostileTextIsEscaped) {
         o.value = "</td><script>alert(1)</script>";
         o.short_text = "<img src=x onerror=alert(2)>";
         intake.outcome(o);
-        intake.structure_error({3, 7, "Illegal character (<) in Data File, Line 7\n<script>"});
+        intake.structure_error({3, 7, "Illegal character (<) in Data File, Line 7\n<script>", ""});
     }
     report.finish();
     KitTexts texts;
@@ -505,6 +514,426 @@ TEST(Page, CsvOfTheRuleTable) {
               "Rule,Field,Abbrev,Severity,Count,Short text\r\n"
               "33332,4,NAME,99,2,\"Not valid, \"\"really\"\"\"\r\n"
               "33286,14,NAME,9,1,\r\n");
+}
+
+
+// ---- Text that must not act: on the page, and in a spreadsheet.
+
+TEST(Page, InvisibleAndReorderingCharactersAreShownByCodePoint) {
+    const std::string mark = "<span class=\"byte\">";
+    struct {
+        const char* what;
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"right-to-left override", "evil\u202Elive\u202C", "evil" + mark + "U+202E</span>live" + mark + "U+202C</span>"},
+        {"isolates", "a\u2066b\u2069", "a" + mark + "U+2066</span>b" + mark + "U+2069</span>"},
+        {"zero-width space and joiner", "x\u200By\u200D", "x" + mark + "U+200B</span>y" + mark + "U+200D</span>"},
+        {"byte-order mark", "\uFEFF05046", mark + "U+FEFF</span>05046"},
+        {"line separator", "a\u2028b", "a" + mark + "U+2028</span>b"},
+        {"C1 control", "a\xC2\x85z", "a" + mark + "U+0085</span>z"},
+        {"tag character", "a\xF3\xA0\x81\x81", "a" + mark + "U+E0041</span>"},
+        {"soft hyphen", "co\u00ADop", "co" + mark + "U+00AD</span>op"},
+        {"visible text kept", "Soci\u00E9t\u00E9 \u20AC \u05D0", "Soci\u00E9t\u00E9 \u20AC \u05D0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(html(c.text), c.shown);
+    }
+    std::string attribute;
+    append_html(attribute, "a\u202Eb", true);
+    EXPECT_EQ(attribute, "aU+202Eb");
+}
+
+TEST(Csv, CellsThatWouldBeFormulasAreText) {
+    struct {
+        std::string value;
+        std::string cell;
+    } cases[] = {
+        {"=1+1", "'=1+1"},
+        {"+cmd|' /C calc'!A0", "'+cmd|' /C calc'!A0"},
+        {"-2+3", "'-2+3"},
+        {"@SUM(1+1)", "'@SUM(1+1)"},
+        {"\tx", "'\tx"},
+        {"\rx", "\"'\rx\""},
+        {"=HYPERLINK(\"http://x\",\"y\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
+        {"a=b", "a=b"},
+        {"05046", "05046"},
+        {"", ""},
+        {" =x", "\" =x\""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(csv_column(c.value), c.cell) << c.value;
+}
+
+// ---- Bounds: a file of any size makes a page that opens in seconds.
+
+TEST(Page, BoundedWhateverTheFileHolds) {
+    Report report;
+    std::size_t run = report.add_run();
+    {
+        Report::Intake intake = report.intake(run, named("05046.err"));
+        for (std::uint64_t line = 1; line <= 500000; ++line)
+            intake.structure_error({line * 3, line, "Illegal character (\xC3) in Data File, Line " +
+                                                        std::to_string(line) + " at position 42.", "utf8.csv"});
+        for (std::uint64_t line = 1; line <= 2000; ++line) intake.outcome(outcome(line, 33332, 99));
+    }
+    report.finish();
+    const kavlo::report::Run& r = report.runs()[0];
+    EXPECT_EQ(r.structure_error_count, 500000u);
+    ASSERT_EQ(r.structure_errors.size(), STRUCTURE_SHOWN + 1);
+    EXPECT_EQ(r.structure_errors.back().data_line, 500000u);  // the last is kept
+    std::string page = make_page(report, KitTexts());
+    EXPECT_LT(page.size(), 400u * 1024);
+    EXPECT_NE(page.find("499,899 more data structure errors"), std::string::npos);
+    EXPECT_NE(page.find("00500000"), std::string::npos);
+    EXPECT_EQ(page.find("00000102</td>"), std::string::npos);
+    // Under the rule: 20 lines shown, the next 480 behind a disclosure, the rest counted.
+    EXPECT_NE(page.find("<summary>480 more lines</summary>"), std::string::npos);
+    EXPECT_NE(page.find("and 1,500 more, not listed here"), std::string::npos);
+    EXPECT_NE(page.find("00000500 K"), std::string::npos);
+    EXPECT_EQ(page.find("00000501 K"), std::string::npos);
+}
+
+// ---- The run's information file.
+
+fs::path scratch_dir(const std::string& name) {
+    fs::path dir = fs::path(KAVLO_REPORT_SCRATCH) / "unit" / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+void write_bytes(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+// The keys in the turned order a run leaves them in, CR LF line ends.
+const std::string INF_TEXT =
+    "[Args]\r\nArg002=data.csv\r\nArg000=/home/someone/bin/kavlo-validate\r\nArg010=-q\r\nnArgs=11\r\n"
+    "Arg001=-x\r\nArg003=-e5\r\nArg004=-j33332\r\nArg005=-Yes\r\n\r\n"
+    "[Time]\r\nSecondsElapsed=20\r\n\r\n"
+    "[Main]\r\nNumberOfWarnings=3\r\nNumberOfRecords=45\r\nVersion=2.27\r\nRulesVersion=1.4\r\n"
+    "NumberOfErrors=25\r\n\r\n";
+
+TEST(RunInfo, TheKeysAndTheArgumentsOfTheRun) {
+    fs::path dir = scratch_dir("info_keys");
+    write_bytes(dir / "05046.INF", INF_TEXT);
+    RunInfo info = read_run_info(info_path_for(dir / "05046.err"));
+    EXPECT_EQ(info.standing, InfoStanding::SameRun);
+    EXPECT_EQ(info.version, "2.27");
+    EXPECT_EQ(info.rules_version, "1.4");
+    EXPECT_EQ(info.records, 45u);
+    EXPECT_EQ(info.errors, 25u);
+    EXPECT_EQ(info.warnings, 3u);
+    EXPECT_EQ(info.seconds, 20u);
+    EXPECT_EQ(info.data_file, "data.csv");
+    EXPECT_EQ(info.switches, (std::vector<std::string>{"-x", "-e5", "-j33332", "-Yes", "-q"}));
+    EXPECT_EQ(info.error_limit, 5u);
+    EXPECT_TRUE(info.allows_structure_errors);
+    EXPECT_EQ(info.leaves_out, std::vector<std::string>{"-j33332"});
+    EXPECT_FALSE(info.structure_error);
+    EXPECT_FALSE(info.error_limit_key);
+
+    EXPECT_EQ(info_path_for(dir / "00000046.WARNINGS"), dir / "00000046.INF");
+    EXPECT_EQ(info_path_for(dir / "05146.err"), dir / "05046.INF");  // -g6
+    EXPECT_EQ(read_run_info(dir / "none.INF").standing, InfoStanding::Absent);
+    write_bytes(dir / "garbage.INF", "not\na profile\n");
+    EXPECT_EQ(read_run_info(dir / "garbage.INF").standing, InfoStanding::Unreadable);
+    fs::create_directories(dir / "dir.INF");
+    RunInfo directory = read_run_info(dir / "dir.INF");
+    EXPECT_EQ(directory.standing, InfoStanding::Unreadable);
+    EXPECT_EQ(directory.problem, "is a directory");
+}
+
+void set_age(const fs::path& path, int seconds_ago) {
+    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::seconds(seconds_ago));
+}
+
+// The error files of a run are written between its start (the information file's
+// time less SecondsElapsed) and the information file's last write.
+TEST(RunInfo, WhetherTheInformationFileIsOfTheSameRun) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "node's file system under the web build does not take a file's time as set";
+#endif
+    fs::path dir = scratch_dir("info_standing");
+    write_bytes(dir / "05046.INF", INF_TEXT);
+    write_bytes(dir / "05046.err", "");
+    std::string data;
+    for (int i = 0; i < 44; ++i) data += "05046,line\r\n";
+    write_bytes(dir / "data.csv", data + "05046,last line without its end");
+    set_age(dir / "data.csv", 200);
+    set_age(dir / "05046.INF", 100);
+    struct {
+        const char* what;
+        int error_file_age;
+        std::vector<std::string> block_files;
+        InfoStanding standing;
+    } cases[] = {
+        {"written during the run", 110, {}, InfoStanding::SameRun},
+        {"written before the run started", 200, {}, InfoStanding::LaterRun},
+        {"written after the run ended", 10, {}, InfoStanding::EarlierRun},
+        {"blocks name the same data file", 101, {"data.csv"}, InfoStanding::SameRun},
+        {"blocks name another data file", 101, {"data.csv", "other.csv"}, InfoStanding::OtherData},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_age(dir / "05046.err", c.error_file_age);
+        RunInfo info = read_run_info(dir / "05046.INF");
+        complete_run_info(info, {dir / "05046.err"}, c.block_files);
+        EXPECT_EQ(info.standing, c.standing);
+        EXPECT_EQ(info.data_lines.has_value(), c.standing == InfoStanding::SameRun);
+        if (info.data_lines) {
+            EXPECT_EQ(*info.data_lines, 45u);
+        }
+    }
+    // A data file changed since the run is not counted.
+    set_age(dir / "05046.err", 101);
+    set_age(dir / "data.csv", 0);
+    RunInfo info = read_run_info(dir / "05046.INF");
+    complete_run_info(info, {dir / "05046.err"}, {});
+    EXPECT_EQ(info.standing, InfoStanding::SameRun);
+    EXPECT_FALSE(info.data_lines);
+}
+
+TEST(RunInfo, NamesWithoutTheirDirectories) {
+    EXPECT_EQ(shown_name("/home/someone/returns/05046.err"), "05046.err");
+    EXPECT_EQ(shown_name("C:\\Users\\someone\\05046.err"), "05046.err");
+    EXPECT_EQ(shown_name("run1/05046.err"), "run1/05046.err");
+    EXPECT_EQ(base_name("returns/data.csv"), "data.csv");
+    EXPECT_EQ(shown_argument("-p/home/someone/kit/"), "-pkit/");
+    EXPECT_EQ(shown_argument("-oC:\\out\\records.txt"), "-orecords.txt");
+    EXPECT_EQ(shown_argument("/home/someone/data.csv"), "data.csv");
+    EXPECT_EQ(shown_argument("-e5"), "-e5");
+    EXPECT_EQ(shown_argument("-p../kit/"), "-p../kit/");
+}
+
+// ---- How a run ended, and the verdict.
+
+struct RunFacts {
+    std::optional<std::uint64_t> records{}, errors{}, data_lines{};
+    std::vector<std::uint64_t> block_lines{};
+    bool own = true, y = false, limit_key = false;
+    std::uint64_t limit = DEFAULT_ERROR_LIMIT;
+    std::uint64_t file_errors = 0;
+};
+
+kavlo::report::Run make_run(const RunFacts& f) {
+    kavlo::report::Run run;
+    run.info.standing = f.own ? InfoStanding::SameRun : InfoStanding::Absent;
+    run.info.records = f.records;
+    run.info.errors = f.errors;
+    run.info.data_lines = f.data_lines;
+    run.info.allows_structure_errors = f.y;
+    run.info.error_limit_key = f.limit_key;
+    run.info.error_limit = f.limit;
+    if (f.own && !f.block_lines.empty()) run.info.structure_error = "Zero length line";
+    for (std::uint64_t line : f.block_lines) run.structure_errors.push_back({0, line, "Zero length line", ""});
+    run.structure_error_count = f.block_lines.size();
+    run.errors = f.file_errors;
+    run.last_line = 30;
+    return run;
+}
+
+TEST(Gathering, HowARunEndedBeforeTheEndOfItsFile) {
+    using Kind = EarlyEnd::Kind;
+    struct {
+        const char* what;
+        RunFacts facts;
+        Kind kind;
+        bool certain;
+        std::uint64_t checked;
+        std::optional<std::uint64_t> unchecked;
+    } cases[] = {
+        {"structure error", {.data_lines = 45, .block_lines = {7}}, Kind::StructureError, true, 6, 39},
+        {"structure errors allowed by -y", {.records = 45, .data_lines = 45, .block_lines = {7, 9}, .y = true},
+         Kind::None, true, 0, {}},
+        {"one structure error, no information file", {.block_lines = {7}, .own = false}, Kind::StructureError,
+         false, 6, {}},
+        {"several structure errors, no information file", {.block_lines = {7, 9}, .own = false}, Kind::None, true, 0, {}},
+        {"the limit key", {.records = 80, .errors = 80, .data_lines = 300, .limit_key = true}, Kind::ErrorLimit,
+         true, 80, 220},
+        {"-e5 reached, lines left", {.records = 30, .errors = 5, .data_lines = 45, .limit = 5}, Kind::ErrorLimit,
+         true, 30, 15},
+        {"-e5 reached at the last line", {.records = 45, .errors = 5, .data_lines = 45, .limit = 5}, Kind::None, true,
+         0, {}},
+        {"-e5 reached, no data file to count", {.records = 30, .errors = 5, .limit = 5}, Kind::ErrorLimit, false, 30, {}},
+        {"-e0: no limit", {.records = 45, .errors = 5000, .data_lines = 45, .limit = 0}, Kind::None, true, 0, {}},
+        {"no information file, 1000 errors", {.own = false, .file_errors = 1000}, Kind::ErrorLimit, false, 30, {}},
+        {"no information file, 999 errors", {.own = false, .file_errors = 999}, Kind::None, true, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EarlyEnd end = early_end(make_run(c.facts));
+        EXPECT_EQ(end.kind, c.kind);
+        if (end.kind == Kind::None) continue;
+        EXPECT_EQ(end.certain, c.certain);
+        EXPECT_EQ(end.checked, c.checked);
+        EXPECT_EQ(end.unchecked, c.unchecked);
+    }
+}
+
+// The verdict's class and sentence, as the page shows them.
+std::pair<std::string, std::string> verdict_of(const std::string& page) {
+    const std::string start = "<section class=\"verdict ";
+    std::size_t at = page.find(start);
+    if (at == std::string::npos) return {};
+    at += start.size();
+    std::size_t cls_end = page.find('"', at);
+    std::size_t text = page.find("<p>", cls_end) + 3;
+    return {page.substr(at, cls_end - at), page.substr(text, page.find("</p>", text) - text)};
+}
+
+TEST(Page, TheVerdictInWords) {
+    struct {
+        const char* what;
+        InfoStanding standing;
+        std::optional<std::uint64_t> records, errors, warnings;
+        std::vector<std::string> leaves_out;
+        std::optional<std::string> internal_error;
+        std::uint64_t file_errors;
+        std::string cls, sentence;
+    } cases[] = {
+        {"errors", InfoStanding::SameRun, 45, 2, 0, {}, {}, 2, "bad", "Not ready to submit: 2 errors in 2 records."},
+        {"the program's count", InfoStanding::SameRun, 45, 25, 0, {}, {}, 0, "bad", "Not ready to submit: 25 errors."},
+        {"clean", InfoStanding::SameRun, 45, 0, 0, {}, {}, 0, "good", "No errors found in 45 records."},
+        {"clean with warnings", InfoStanding::SameRun, 1, 0, 3, {}, {}, 0, "good",
+         "No errors found in 1 record; 3 warnings to look at."},
+        {"rules left out", InfoStanding::SameRun, 45, 0, 0, {"-j33332"}, {}, 0, "unsure",
+         "No errors found in 45 records, but not every rule was checked (-j33332)."},
+        {"no information file", InfoStanding::Absent, {}, {}, {}, {}, {}, 0, "unsure",
+         "No errors in this error file, but no information file (05046.INF) beside it says how many records were "
+         "checked."},
+        {"a later run failed", InfoStanding::LaterRun, {}, {}, {}, {}, "IERR_FINPUT", 1, "bad",
+         "Not ready to submit: the latest run failed (IERR_FINPUT), and this error file is of an earlier run (1 "
+         "error in 1 record)."},
+        {"the run failed", InfoStanding::SameRun, {}, {}, {}, {}, "IERR_FINPUT", 0, "bad",
+         "Not ready to submit: the run ended with an internal error (IERR_FINPUT)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Report report;
+        std::size_t run = report.add_run();
+        {
+            Report::Intake intake = report.intake(run, named("05046.err"));
+            for (std::uint64_t line = 1; line <= c.file_errors; ++line) intake.outcome(outcome(line, 33332, 99));
+        }
+        RunInfo& info = report.run(run).info;
+        info.standing = c.standing;
+        info.path = "05046.INF";
+        info.records = c.records;
+        info.errors = c.errors;
+        info.warnings = c.warnings;
+        info.leaves_out = c.leaves_out;
+        info.internal_error = c.internal_error;
+        report.finish();
+        EXPECT_EQ(verdict_of(make_page(report, KitTexts())), std::make_pair(c.cls, c.sentence));
+    }
+}
+
+// ---- The records table.
+
+TEST(RecordsCsv, OneRowABreachAsTheFileHoldsIt) {
+    KitTexts texts;
+    texts.short_texts[33332] = "Not a valid code";
+    std::string written;
+    {
+        RecordsCsv csv([&](std::string_view bytes) { written.append(bytes); }, texts, true);
+        csv.start_run(1);
+        csv.outcome(outcome(27, 33332, 99));
+        csv.outcome(outcome(28, 0, 0, 1));  // a field that passed (-v)
+        Outcome o = outcome(29, 33286, 9, 14, "=cmd");
+        o.short_text = "Not rounded, \"really\"";
+        o.value = std::string_view("0123456789012345678901234567890123456789X");
+        o.value_cut = true;
+        csv.outcome(o);
+    }
+    EXPECT_EQ(written,
+              "Run,Line,Record key,Field,Field name,Value,Rule,Severity,Short text\r\n"
+              "2,27,K,4,NAME,v,33332,Error,Not a valid code\r\n"
+              "2,29,'=cmd,14,NAME,0123456789012345678901234567890123456789X...,33286,Warning,"
+              "\"Not rounded, \"\"really\"\"\"\r\n");
+}
+
+// ---- The tools' files.
+
+TEST(ToolFiles, AnOutputIsWholeOrNotThereAndNeverFollowsALink) {
+    fs::path dir = scratch_dir("outputs");
+    auto names = [&] {
+        std::vector<std::string> list;
+        for (const auto& entry : fs::directory_iterator(dir)) list.push_back(entry.path().filename().string());
+        std::sort(list.begin(), list.end());
+        return list;
+    };
+    std::string problem;
+    ASSERT_TRUE(kavlo::tools::write_output(dir / "page.html", "whole\r\n", problem)) << problem;
+    EXPECT_EQ(read_file(dir / "page.html"), "whole\r\n");
+    {
+        kavlo::tools::OutputFile out(dir / "page.html");
+        ASSERT_TRUE(out.open(problem));
+        out.write("half");
+        EXPECT_TRUE(fs::exists(out.temporary()));
+        EXPECT_EQ(out.temporary().parent_path(), dir);
+    }  // never committed: the temporary is gone, the old file as it was
+    EXPECT_EQ(names(), std::vector<std::string>{"page.html"});
+    EXPECT_EQ(read_file(dir / "page.html"), "whole\r\n");
+
+    // A link at the output's name is replaced, and what it points to is left alone.
+    write_bytes(dir / "precious.txt", "precious");
+    std::error_code ec;
+    fs::create_symlink(dir / "precious.txt", dir / "link.html", ec);
+    if (!ec) {
+        ASSERT_TRUE(kavlo::tools::write_output(dir / "link.html", "page", problem)) << problem;
+        EXPECT_EQ(read_file(dir / "precious.txt"), "precious");
+        EXPECT_FALSE(fs::is_symlink(dir / "link.html"));
+        EXPECT_EQ(read_file(dir / "link.html"), "page");
+    }
+    fs::create_directories(dir / "a directory");
+    EXPECT_FALSE(kavlo::tools::write_output(dir / "a directory", "x", problem));
+    EXPECT_EQ(problem, "is a directory");
+}
+
+TEST(ToolFiles, OutputsAreComparedWithInputsByIdentity) {
+    fs::path dir = scratch_dir("identity");
+    write_bytes(dir / "05046.err", "e");
+    write_bytes(dir / "other.err", "o");
+    std::error_code ec;
+    fs::create_hard_link(dir / "05046.err", dir / "hard.err", ec);
+    const bool hard = !ec;
+    fs::create_symlink(dir / "05046.err", dir / "soft.err", ec);
+    const bool soft = !ec;
+    using kavlo::tools::same_file;
+    EXPECT_TRUE(same_file(dir / "05046.err", dir / "sub" / ".." / "05046.err"));
+    EXPECT_FALSE(same_file(dir / "05046.err", dir / "other.err"));
+    EXPECT_TRUE(!hard || same_file(dir / "hard.err", dir / "05046.err"));
+    EXPECT_TRUE(!soft || same_file(dir / "soft.err", dir / "05046.err"));
+    EXPECT_TRUE(same_file(dir / "new.html", dir / "." / "new.html"));  // neither there yet
+    EXPECT_FALSE(same_file(dir / "new.html", dir / "new.csv"));
+
+    kavlo::tools::FileRoles roles;
+    roles.input(dir / "05046.err", "an error file");
+    roles.output(dir / "page.html", "the page");
+    roles.output(dir / "page.html", "the rule table (--csv)");
+    roles.output(hard ? dir / "hard.err" : dir / "05046.err", "the records table (--records-csv)");
+    std::vector<std::string> clashes = roles.clashes();
+    ASSERT_EQ(clashes.size(), 2u);
+    EXPECT_EQ(clashes[0], "will not write the rule table (--csv) over " + (dir / "page.html").string() +
+                              ": that is also the page");
+    EXPECT_NE(clashes[1].find("that is an error file"), std::string::npos) << clashes[1];
+}
+
+TEST(ToolFiles, OnlyRegularFilesAreInputs) {
+    fs::path dir = scratch_dir("inputs");
+    std::uint64_t size = 0;
+    EXPECT_EQ(kavlo::tools::input_problem(dir, size), "is a directory");
+    EXPECT_EQ(kavlo::tools::input_problem(dir / "none", size), "does not exist");
+    write_bytes(dir / "f", "12345");
+    EXPECT_EQ(kavlo::tools::input_problem(dir / "f", size), std::nullopt);
+    EXPECT_EQ(size, 5u);
+    std::string bytes, problem;
+    EXPECT_FALSE(kavlo::tools::read_input(dir / "f", 4, bytes, problem));
+    EXPECT_EQ(problem, "is too big (5 bytes; at most 4 are read)");
+    Recorder r;
+    ReadResult result = read_error_file(dir, r);
+    EXPECT_EQ(result.status, ReadStatus::CannotOpen);
+    EXPECT_EQ(result.first_line, "is a directory");
 }
 
 }  // namespace

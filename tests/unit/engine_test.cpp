@@ -28,7 +28,13 @@ public:
         if (!built_) v.build();
         built_ = true;
         const Record& record = line.record();
-        return validate_field(v, record, v.active.classify(record), index, line_number);
+        return validate_field(v, record, v.active.classify(record), index, line_number, v.passes_written);
+    }
+    // The whole record, as a run validates it.
+    void validate_record(const test::Line& line, std::uint32_t line_number = 2) {
+        if (!built_) v.build();
+        built_ = true;
+        kavlo::validate_record(v, line.record(), line_number);
     }
     const RuleDef& row(std::uint32_t rule) const { return *v.tally.rules.find(rule); }
 
@@ -121,8 +127,7 @@ TEST(Dispatch, SkipMarksSelectTheFields) {
         Engine e;
         e.settings.marked[MODSTUDY] = c.mark_modstudy;
         e.settings.only_marked = c.only_marked;
-        EXPECT_EQ(e.validate(line, METHOD), c.method_validated ? 33331u : 0u);
-        EXPECT_EQ(e.validate(line, MODSTUDY), c.modstudy_validated ? 33338u : 0u);
+        e.validate_record(line);
         EXPECT_EQ(e.row(33331).hits, c.method_validated ? 1u : 0u);
         EXPECT_EQ(e.row(33338).hits, c.modstudy_validated ? 1u : 0u);
         EXPECT_EQ(e.v.tally.errors, unsigned{c.method_validated} + unsigned{c.modstudy_validated});
@@ -187,40 +192,6 @@ TEST(Dispatch, FullTextFormsBracketAtMost41Characters) {
                       "\",\"This field must contain a valid code as detailed in the coding manual.\"\r\n")
             << length;
     }
-}
-
-// A field is hidden behind # when it does not apply to the record's type (any type
-// but 0), or, with -g5, when its report flag is off. Every row of the collection's
-// table applies and reports, so only a changed row is ever hidden.
-TEST(RecordOutput, HiddenFieldsFollowTheRecordTypeTheReportFlagAndG5) {
-    struct Case {
-        const char* what;
-        char record_type;
-        bool country5;
-        std::uint32_t report_flag;
-        bool applies;
-        bool hidden;
-    };
-    const Case cases[] = {
-        {"plain", '0', false, 1, true, false},
-        {"-g5, report flag 1", '0', true, 1, true, false},
-        {"-g5, report flag 0", '0', true, 0, true, true},
-        {"report flag 0 without -g5", '0', false, 0, true, false},
-        {"record type other than 0, not applicable", '5', false, 1, false, true},
-        {"no record type, not applicable", '\0', false, 1, false, true},
-        {"record type 0, not applicable", '0', false, 1, false, false},
-        {"record type other than 0, applicable", '5', false, 1, true, false},
-    };
-    for (const Case& c : cases) {
-        Settings settings;
-        settings.country[5] = c.country5;
-        FLD field = field_table[MAKEDO];
-        field.report_flag = c.report_flag;
-        if (!c.applies) field.applies = [](int) { return 0; };
-        EXPECT_EQ(hidden_field(settings, c.record_type, field), c.hidden) << c.what;
-    }
-    for (const FLD& field : field_table)
-        for (char type : {'0', '5', '\0'}) EXPECT_FALSE(hidden_field(Settings{}, type, field)) << field.name;
 }
 
 // The record output writes a field that failed with an error as $, any other as its

@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "tool_files.h"
+
 namespace kavlo::report {
 
 namespace {
@@ -282,6 +284,7 @@ bool parse_person_block(std::string_view s, StructureError& block) {
     if (at - digits < 8 || digits < 6 || s.substr(digits - 6, 6) != " Line ") return false;
     std::size_t pos = digits;
     take_number(s, pos, 8, block.data_line);
+    block.data_file = std::string(rtrim(s.substr(0, digits - 6)));
     std::string_view message = s.substr(at + marker.size());
     if (!message.empty() && message.front() == ' ') message.remove_prefix(1);
     block.message = std::string(message);
@@ -411,10 +414,6 @@ void ErrorFileParser::finish() { flush_block(); }
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 // Splits blocks of bytes into lines; a line longer than any error line keeps only
 // its start, so that memory stays bounded whatever the file holds.
 class LineSplitter {
@@ -430,6 +429,9 @@ public:
                 if (!line(std::string_view(data, stop - data))) return false;
             } else {
                 keep(data, stop);
+                // A first line longer than any error line, with no end in sight
+                // (/dev/zero, a binary file): not an error file, said at once.
+                if (overlong_ && parser_.format() == FileFormat::Unknown) return flush();
                 if (newline && !flush()) return false;
             }
             data = newline ? newline + 1 : end;
@@ -505,20 +507,21 @@ ReadResult read_blocks(ErrorFileSink& sink, NextBlock next) {
 }  // namespace
 
 ReadResult read_error_file(const std::filesystem::path& path, ErrorFileSink& sink) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.string().c_str(), "rb"));
-    if (!file) {
+    tools::InputFile file;
+    std::string problem;
+    if (!file.open(path, problem)) {
         ReadResult result;
         result.status = ReadStatus::CannotOpen;
-        result.first_line = std::strerror(errno);
+        result.first_line = problem;
         return result;
     }
     constexpr std::size_t BLOCK = 1 << 20;
     std::unique_ptr<char[]> block(new char[BLOCK]);
     ReadResult result = read_blocks(sink, [&](const char*& data) {
         data = block.get();
-        return std::fread(block.get(), 1, BLOCK, file.get());
+        return file.read(block.get(), BLOCK);
     });
-    if (result.status == ReadStatus::Ok && std::ferror(file.get())) {
+    if (result.status == ReadStatus::Ok && file.failed()) {
         result.status = ReadStatus::ReadFailed;
         result.first_line = std::strerror(errno);
     }

@@ -51,6 +51,7 @@ struct StructureError {
     std::uint64_t file_line = 0;  // where the block starts in the error file
     std::uint64_t data_line = 0;  // 0: not given
     std::string message;          // its lines joined by "\n"
+    std::string data_file;        // the data file's name, as 05046.err gives it
 };
 
 // The notes of automated files.
@@ -63,6 +64,22 @@ public:
     virtual void structure_error(const StructureError& block) = 0;
     virtual void note(Note note, std::uint64_t value) = 0;
     virtual void unknown_line(std::uint64_t file_line, std::string_view text) = 0;
+};
+
+// Hands every line to two sinks (the report and the records table).
+class TeeSink : public ErrorFileSink {
+public:
+    TeeSink(ErrorFileSink& first, ErrorFileSink& second) : first_(first), second_(second) {}
+    void outcome(const Outcome& o) override { first_.outcome(o), second_.outcome(o); }
+    void structure_error(const StructureError& b) override { first_.structure_error(b), second_.structure_error(b); }
+    void note(Note n, std::uint64_t v) override { first_.note(n, v), second_.note(n, v); }
+    void unknown_line(std::uint64_t line, std::string_view text) override {
+        first_.unknown_line(line, text), second_.unknown_line(line, text);
+    }
+
+private:
+    ErrorFileSink& first_;
+    ErrorFileSink& second_;
 };
 
 // Takes a file line by line. The first non-blank line decides what the file is: a
@@ -101,10 +118,12 @@ struct ReadResult {
     ReadStatus status = ReadStatus::Ok;
     FileFormat format = FileFormat::Unknown;
     std::uint64_t lines = 0;
-    std::string first_line;  // of a file that is not an error file, for the message
+    std::string first_line;  // of a file that is not an error file, for the message;
+                             // why it cannot be read, for the others
 };
 
-// Reads the file in large blocks (lines end in CR LF or LF) through a parser.
+// Reads the file in large blocks (lines end in CR LF or LF) through a parser. Only a
+// regular file is read, and no further than the size it had when it was opened.
 ReadResult read_error_file(const std::filesystem::path& path, ErrorFileSink& sink);
 // The same over bytes in memory.
 ReadResult read_error_bytes(std::string_view bytes, ErrorFileSink& sink);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "sha256.h"
 #include "text.h"
@@ -24,6 +25,21 @@ std::string crlf(std::string_view text) {
 
 std::string number(std::uint64_t n) { return std::to_string(n); }
 
+// "1,234,567": counts as a person reads them.
+std::string count(std::uint64_t n) {
+    std::string digits = std::to_string(n), out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+// "1 error", "25 errors".
+std::string counted(std::uint64_t n, const char* one, const char* many) {
+    return count(n) + " " + (n == 1 ? one : many);
+}
+
 std::string field_label(unsigned field, std::string_view name) {
     char digits[16];
     std::snprintf(digits, sizeof digits, "%03u ", field);
@@ -39,34 +55,53 @@ std::string rule_label(std::uint32_t rule) {
 const char* severity_word(std::uint32_t severity) { return severity >= 10 ? "Error" : "Warning"; }
 
 constexpr const char* STYLE = R"css(
-:root { --error: #b3261e; --warning: #b86e00; --ink: #1c1c1c; --muted: #5f6368; --line: #d9d9d9; --band: #f5f6f7; }
+:root { --error: #b3261e; --warning: #8a5300; --good: #1e6b34; --ink: #1c1c1c; --muted: #5f6368; --line: #d9d9d9; --band: #f5f6f7; --link: #1f4e99; }
 * { box-sizing: border-box; }
 body { margin: 0; font: 15px/1.45 system-ui, -apple-system, "Segoe UI", Roboto, Arial, sans-serif; color: var(--ink); background: #fff; }
-header { background: #23395d; color: #fff; padding: 18px 28px; }
-header h1 { margin: 0; font-size: 24px; font-weight: 600; }
-header p { margin: 4px 0 0; opacity: .85; }
-main { max-width: 1280px; margin: 0 auto; padding: 8px 28px 40px; }
+header { background: #23395d; color: #fff; padding: 16px 24px; }
+header h1 { margin: 0; font-size: 22px; font-weight: 600; }
+header p { margin: 4px 0 0; opacity: .85; overflow-wrap: anywhere; }
+main { max-width: 1280px; margin: 0 auto; padding: 8px 24px 40px; }
+a { color: var(--link); }
 h2 { font-size: 20px; margin: 32px 0 8px; border-bottom: 2px solid #23395d; padding-bottom: 4px; }
 h3 { font-size: 16px; margin: 20px 0 6px; }
 p.note { color: var(--muted); margin: 6px 0 12px; max-width: 60em; }
 code, .mono { font-family: ui-monospace, "DejaVu Sans Mono", Menlo, Consolas, monospace; font-size: 13px; }
+.verdict { margin: 20px 0 12px; padding: 14px 18px; border-radius: 6px; border-left: 8px solid; }
+.verdict p { margin: 0; font-size: 19px; font-weight: 600; }
+.verdict ul { margin: 8px 0 0; padding-left: 20px; }
+.verdict.bad { background: #fdecea; border-color: var(--error); }
+.verdict.good { background: #e7f4ea; border-color: var(--good); }
+.verdict.unsure { background: #fff4e0; border-color: #c77c00; }
+.notice { margin: 10px 0; padding: 10px 14px; border: 1px solid; border-radius: 6px; max-width: 62em; }
+.notice p { margin: 0; }
+.notice strong { display: block; margin-bottom: 2px; }
+.notice.stop { background: #fdecea; border-color: #e8a39d; }
+.notice.warn { background: #fff4e0; border-color: #e6b35c; }
 .totals { display: flex; flex-wrap: wrap; gap: 12px; margin: 16px 0; padding: 0; }
 .totals div { border: 1px solid var(--line); border-radius: 6px; padding: 10px 18px; min-width: 150px; background: var(--band); }
 .totals dt { font-size: 13px; color: var(--muted); }
 .totals dd { margin: 0; font-size: 26px; font-weight: 600; }
-.totals .errors dd { color: var(--error); }
-.totals .warnings dd { color: var(--warning); }
+.totals .errors.some dd, .totals .structure.some dd { color: var(--error); }
+.totals .warnings.some dd { color: var(--warning); }
+.wide { overflow-x: auto; }
 table { border-collapse: collapse; margin: 8px 0 16px; }
 th, td { border: 1px solid var(--line); padding: 5px 8px; vertical-align: top; text-align: left; }
 th { background: #e8ecf2; font-weight: 600; }
 tbody tr:nth-child(even) { background: var(--band); }
 td.num, th.num { text-align: right; font-variant-numeric: tabular-nums; }
-table.facts th { width: 14em; }
-table.rules td.long { max-width: 34em; }
-table.rules td:nth-child(-n+3), table.records td:not(:last-child) { white-space: nowrap; }
+table.facts th { width: 13em; }
+table.facts td { overflow-wrap: anywhere; }
+table.rules td.meaning { min-width: 18em; max-width: 42em; }
+table.rules td.meaning strong { display: block; font-weight: 600; }
+table.rules td.meaning p { margin: 4px 0 0; }
+table.rules td.rule, table.rules td.field, table.rules td.sev, table.records td:not(:last-child) { white-space: nowrap; }
 .sev-error { color: var(--error); font-weight: 600; }
 .sev-warning { color: var(--warning); font-weight: 600; }
-ol.lines { margin: 0; padding-left: 0; list-style: none; max-height: 12.5em; overflow: auto; white-space: nowrap; }
+ol.lines { margin: 0; padding-left: 0; list-style: none; white-space: nowrap; }
+details { margin-top: 4px; }
+details summary { cursor: pointer; color: var(--link); }
+details ol.lines { max-height: 24em; overflow: auto; }
 .more { color: var(--muted); }
 .byte { background: #fde7e4; color: var(--error); border-radius: 3px; padding: 0 2px; }
 .missing { color: var(--muted); font-style: italic; }
@@ -75,17 +110,28 @@ figcaption { color: var(--muted); font-size: 13px; }
 svg.chart { width: 100%; max-width: 900px; height: auto; }
 svg.chart text { font: 13px ui-monospace, "DejaVu Sans Mono", Menlo, Consolas, monospace; fill: var(--ink); }
 svg.chart .error { fill: var(--error); }
-svg.chart .warning { fill: var(--warning); }
+svg.chart .warning { fill: #b86e00; }
 th button { all: inherit; cursor: pointer; padding: 0; border: 0; background: none; }
 th[aria-sort="ascending"] button::after { content: " \25B2"; }
 th[aria-sort="descending"] button::after { content: " \25BC"; }
 #rule-filter { font: inherit; padding: 4px 8px; width: 24em; max-width: 100%; margin: 4px 0; }
 footer { margin-top: 40px; color: var(--muted); font-size: 13px; }
-@media print { header { background: none; color: var(--ink); } ol.lines { max-height: none; } #rule-filter { display: none; } }
+@media (max-width: 960px) {
+  header { padding: 12px 14px; }
+  main { padding: 4px 12px 32px; }
+  .totals div { min-width: 0; flex: 1 1 9em; padding: 8px 12px; }
+  table.rules, table.rules tbody, table.rules tr, table.rules td { display: block; }
+  table.rules thead { display: none; }
+  table.rules tr { border: 1px solid var(--line); border-radius: 6px; margin: 0 0 12px; padding: 6px 10px; }
+  table.rules td { border: 0; padding: 2px 0; }
+  table.rules td.rule, table.rules td.field, table.rules td.sev, table.rules td.count { display: inline-block; margin-right: 1.2em; }
+  table.rules td[data-label]::before { content: attr(data-label) ": "; color: var(--muted); font-weight: normal; }
+  table.rules td.meaning { min-width: 0; max-width: none; }
+  ol.lines { white-space: normal; overflow-wrap: anywhere; }
+}
+@media print { header { background: none; color: var(--ink); } details ol.lines { max-height: none; } #rule-filter { display: none; } }
 )css";
 
-// Sorting by a click on a column's heading, and a filter over the rule table. The
-// page reads the same without it.
 constexpr const char* SCRIPT = R"js(
 (function () {
   "use strict";
@@ -148,6 +194,118 @@ constexpr const char* SCRIPT = R"js(
 })();
 )js";
 
+// ---- What the page says of a run, in words.
+
+enum class Level { Good, Unsure, Bad };
+
+const char* level_class(Level level) {
+    switch (level) {
+        case Level::Good: return "good";
+        case Level::Unsure: return "unsure";
+        case Level::Bad: return "bad";
+    }
+    return "unsure";
+}
+
+struct Judgement {
+    Level level;
+    std::string sentence;  // plain text
+};
+
+// The counts the program itself kept, when its information file is of this run; else
+// those of the lines in the error file.
+std::uint64_t run_errors(const Run& run) {
+    return info_of_this_run(run) && run.info.errors ? *run.info.errors : run.errors;
+}
+std::uint64_t run_warnings(const Run& run) {
+    return info_of_this_run(run) && run.info.warnings ? *run.info.warnings : run.warnings;
+}
+
+std::string info_name(const RunInfo& info) { return shown_name(info.path.filename()); }
+
+std::string joined(const std::vector<std::string>& words) {
+    std::string out;
+    for (const std::string& word : words) out += (out.empty() ? "" : " ") + shown_argument(word);
+    return out;
+}
+
+// Why an information file that is there or not cannot vouch for the error file.
+std::string standing_reason(const RunInfo& info) {
+    const std::string name = info_name(info);
+    switch (info.standing) {
+        case InfoStanding::Absent: return "no information file (" + name + ") beside it says how many records were checked";
+        case InfoStanding::Unreadable: return "its information file (" + name + ") cannot be read";
+        case InfoStanding::LaterRun:
+            return "it is older than the run that " + name + " records" +
+                   (info.internal_error ? ", which failed (" + *info.internal_error + ")" : "");
+        case InfoStanding::EarlierRun: return "it was written after the run that " + name + " records";
+        case InfoStanding::OtherData: return name + " records a run over another data file";
+        case InfoStanding::SameRun: break;
+    }
+    return "";
+}
+
+std::string errors_found(const Run& run, std::uint64_t errors) {
+    std::string found = counted(errors, "error", "errors");
+    if (run.records_with_errors > 0 && run.records_with_errors <= errors)
+        found += " in " + counted(run.records_with_errors, "record", "records");
+    return found;
+}
+
+Judgement judge_early_end(const Run& run, const EarlyEnd& end, std::uint64_t errors) {
+    std::string s = "Not ready to submit: ";
+    if (end.kind == EarlyEnd::Kind::StructureError) {
+        s += "a data structure error ";
+        s += end.certain ? "stopped the run" : "probably stopped the run";
+        if (end.line) s += " at line " + count(*end.line);
+        if (end.unchecked) s += ", leaving " + counted(*end.unchecked, "line", "lines") + " unchecked";
+        if (errors > 0) s += "; before it, " + errors_found(run, errors);
+    } else {
+        s += errors_found(run, errors) + ", and the run ";
+        s += end.certain ? "stopped" : "may have stopped";
+        s += " at the error limit";
+        if (end.checked > 0) s += " after " + counted(end.checked, "record", "records");
+        if (end.unchecked) s += ", leaving " + counted(*end.unchecked, "record", "records") + " unchecked";
+    }
+    return {Level::Bad, s + "."};
+}
+
+Judgement judge(const Run& run) {
+    const RunInfo& info = run.info;
+    const bool own = info_of_this_run(run);
+    const std::uint64_t errors = run_errors(run), warnings = run_warnings(run);
+    EarlyEnd end = early_end(run);
+    if (end.kind != EarlyEnd::Kind::None) return judge_early_end(run, end, errors);
+    if (own && info.internal_error)
+        return {Level::Bad, "Not ready to submit: the run ended with an internal error (" + *info.internal_error + ")" +
+                                (errors > 0 ? ", after " + errors_found(run, errors) : "") + "."};
+    if (info.standing == InfoStanding::LaterRun)
+        return {Level::Bad, "Not ready to submit: " +
+                                (info.internal_error ? "the latest run failed (" + *info.internal_error + "), and this"
+                                                     : std::string("a later run left no error file, and this")) +
+                                " error file is of an earlier run" +
+                                (errors > 0 ? " (" + errors_found(run, errors) + ")." : ".")};
+    if (errors > 0) return {Level::Bad, "Not ready to submit: " + errors_found(run, errors) + "."};
+    if (!own) return {Level::Unsure, "No errors in this error file, but " + standing_reason(info) + "."};
+    if (!info.records)
+        return {Level::Unsure, "No errors in this error file, but " + info_name(info) +
+                                   " does not say how many records were checked."};
+    if (*info.records == 0) return {Level::Unsure, "No record was checked: the data file has none."};
+    std::string s = "No errors found in " + counted(*info.records, "record", "records");
+    if (!info.leaves_out.empty())
+        return {Level::Unsure, s + ", but not every rule was checked (" + joined(info.leaves_out) + ")."};
+    if (warnings > 0) s += "; " + counted(warnings, "warning", "warnings") + " to look at";
+    return {Level::Good, s + "."};
+}
+
+// ---- The page.
+
+struct Notice {
+    const char* kind;  // "stop" or "warn"
+    std::string title;
+    std::string text;
+};
+
 class Page {
 public:
     explicit Page(const Report& report, const KitTexts& texts) : report_(report), texts_(texts) {}
@@ -160,15 +318,21 @@ private:
     }
     void text(std::string_view s) { append_html(out_, s); }
     void attr(std::string_view s) { append_html(out_, s, true); }
+    bool several_runs() const { return report_.runs().size() > 1; }
 
     std::string run_title(const Run& run) const;
     void head();
+    void verdict();
+    void notices();
     void totals();
     void run_section(std::size_t index, const Run& run);
+    void info_facts(const Run& run);
     void structure_errors(const Run& run);
+    void structure_row(const StructureError& block);
     void field_chart();
     void rule_table();
     void rule_row(const RuleRow& rule);
+    void sample_line(const Sample& sample);
     void record_table();
     void footer();
 
@@ -179,7 +343,7 @@ private:
 
 std::string Page::run_title(const Run& run) const {
     std::string title;
-    for (const InputFile& file : run.files) title += (title.empty() ? "" : " + ") + file.path;
+    for (const InputFile& file : run.files) title += (title.empty() ? "" : " + ") + shown_name(file.path);
     return title;
 }
 
@@ -199,6 +363,169 @@ void Page::head() {
     raw("</p>\n</header>\n<main>\n");
 }
 
+// Where the run stands, in one sentence; with several runs, one for each under a
+// sentence for them all.
+void Page::verdict() {
+    std::vector<Judgement> judgements;
+    Level level = Level::Good;
+    std::size_t bad = 0;
+    for (const Run& run : report_.runs()) {
+        judgements.push_back(judge(run));
+        level = std::max(level, judgements.back().level);
+        if (judgements.back().level == Level::Bad) ++bad;
+    }
+    std::string headline;
+    if (judgements.size() == 1) headline = judgements[0].sentence;
+    else if (level == Level::Bad)
+        headline = "Not ready to submit: " + count(bad) + " of the " + count(judgements.size()) + " runs " +
+                   (bad == 1 ? "needs" : "need") + " attention.";
+    else if (level == Level::Good) headline = "No errors found in any of the " + count(judgements.size()) + " runs.";
+    else headline = "No errors in the error files, but not every run can be judged.";
+    raw("<section class=\"verdict ", level_class(level), "\" id=\"verdict\">\n<p>");
+    text(headline);
+    raw("</p>\n");
+    if (judgements.size() > 1) {
+        raw("<ul>\n");
+        for (std::size_t i = 0; i < judgements.size(); ++i) {
+            raw("<li><a href=\"#run-", number(i + 1), "\">Run ", number(i + 1), "</a> (");
+            text(run_title(report_.runs()[i]));
+            raw("): ");
+            text(judgements[i].sentence);
+            raw("</li>\n");
+        }
+        raw("</ul>\n");
+    }
+    raw("</section>\n");
+}
+
+// How the run ended before the end of its data file, and what to do.
+std::optional<Notice> early_end_notice(const Run& run) {
+    const EarlyEnd end = early_end(run);
+    const bool own = info_of_this_run(run);
+    if (end.kind == EarlyEnd::Kind::StructureError) {
+        std::string where = end.line ? "line " + count(*end.line) : "a line";
+        std::string text = end.certain ? "The data file is badly formed at " + where + ", and the run ended there"
+                                       : "The error file holds a data structure error at " + where +
+                                             ": unless the run was given -y, it ended there";
+        if (end.unchecked && end.line)
+            text += ": lines " + count(*end.line) + " to " + count(end.checked + *end.unchecked) + " (" +
+                    counted(*end.unchecked, "line", "lines") + ") were not checked";
+        else
+            text += ", and the lines after it were not checked";
+        text += ". Mend the line (the table of data structure errors below says what is wrong with it; "
+                "section 4 of the guide explains each message) and run the program again.";
+        return Notice{"stop", "The run stopped before the end of the data file", text};
+    }
+    if (end.kind != EarlyEnd::Kind::ErrorLimit) return std::nullopt;
+    const std::uint64_t limit = own ? run.info.error_limit : DEFAULT_ERROR_LIMIT;
+    std::string text;
+    if (!own)
+        text = "The error file holds " + counted(run.errors, "error", "errors") + ", as many as the error limit (" +
+               count(DEFAULT_ERROR_LIMIT) + " unless -e gave another): the run probably stopped there, with "
+               "records left unchecked.";
+    else if (end.unchecked)
+        text = "The run stopped after " + counted(end.checked, "record", "records") + ", at its limit of " +
+               counted(limit, "error", "errors") + " (-e): " + counted(*end.unchecked, "record", "records") +
+               " of the data file were not checked.";
+    else
+        text = "The run reached its limit of " + counted(limit, "error", "errors") + " (-e) after " +
+               counted(end.checked, "record", "records") +
+               ": any records after them were not checked (the data file is not at hand to count them).";
+    return Notice{"stop", "The error limit stopped the run", text + " Run again with -e0 to check every record."};
+}
+
+// Why the information file cannot vouch for the error file, when it cannot.
+std::optional<Notice> standing_notice(const Run& run) {
+    const RunInfo& info = run.info;
+    const std::string inf = info_name(info);
+    switch (info.standing) {
+        case InfoStanding::Absent:
+            return Notice{"warn", "No information file",
+                          "There is no " + inf + " beside the error file, so this page cannot say which data "
+                          "file was checked, how many records it had, or when. A run writes one: if it is "
+                          "missing, the files were moved, or a later run failed. Make sure that this error "
+                          "file is the one of the run you mean."};
+        case InfoStanding::Unreadable:
+            return Notice{"warn", "The information file cannot be read", inf + " " + info.problem + "."};
+        case InfoStanding::LaterRun:
+            return Notice{"stop", "This error file is not of the latest run",
+                          inf + " records a run that ended " +
+                              (info.written ? "at " + local_time_text(*info.written) : "later") +
+                              (info.internal_error ? " and failed (" + *info.internal_error + ")" : "") +
+                              ", after this error file was written. That run did not write this error file, so "
+                              "what the page shows is of an earlier run. Run the program again and make the "
+                              "report of its error file."};
+        case InfoStanding::EarlierRun:
+            return Notice{"warn", "The information file is of an earlier run",
+                          "The error file was written after " + inf +
+                              ", so the information file is not of the run that wrote the error file, and its "
+                              "facts are left out."};
+        case InfoStanding::OtherData: {
+            std::string other;
+            for (const std::string& name : run.block_data_files)
+                if (name != info.data_file && other.empty()) other = name;
+            return Notice{"warn", "The information file is of another data file",
+                          inf + " records a run over " + base_name(info.data_file) +
+                              ", but the data structure errors in the error file name " + base_name(other) +
+                              ": its facts are left out."};
+        }
+        case InfoStanding::SameRun: break;
+    }
+    return std::nullopt;
+}
+
+// What the run's own information file says that the person must know.
+void own_run_notices(const Run& run, std::vector<Notice>& notices) {
+    const RunInfo& info = run.info;
+    const std::string inf = info_name(info);
+    if (info.internal_error)
+        notices.push_back({"stop", "The run ended with an internal error",
+                           inf + " records internal error " + *info.internal_error +
+                               ": the run stopped before its end, and its files may be incomplete. Section 3 of the "
+                               "guide says what each internal error means."});
+    if (!info.leaves_out.empty())
+        notices.push_back({"warn", "Not every rule was checked",
+                           "The run was given " + joined(info.leaves_out) +
+                               ": -i and -n leave fields out, -j ignores a rule and -z checks no rule at all. Run "
+                               "without them before you submit."});
+    const bool errors_differ = info.errors && *info.errors != run.errors;
+    const bool warnings_differ = info.warnings && *info.warnings != run.warnings && !run.warning_limit;
+    if (errors_differ || warnings_differ)
+        notices.push_back(
+            {"warn", "The error file holds other counts than the program's",
+             "The program counted " + counted(info.errors.value_or(0), "error", "errors") + " and " +
+                 counted(info.warnings.value_or(0), "warning", "warnings") + "; the error file holds " +
+                 counted(run.errors, "error", "errors") + " and " + counted(run.warnings, "warning", "warnings") +
+                 ". A warning level of -w100 or above writes no error line, -h writes only the lines above the "
+                 "warning level, and -v writes warnings that the program does not count. The verdict goes by the "
+                 "program's count."});
+}
+
+std::vector<Notice> run_notices(const Run& run) {
+    std::vector<Notice> notices;
+    if (std::optional<Notice> notice = early_end_notice(run)) notices.push_back(*notice);
+    if (std::optional<Notice> notice = standing_notice(run)) notices.push_back(*notice);
+    if (info_of_this_run(run)) own_run_notices(run, notices);
+    return notices;
+}
+
+void Page::notices() {
+    bool any = false;
+    for (std::size_t i = 0; i < report_.runs().size(); ++i) {
+        for (const Notice& notice : run_notices(report_.runs()[i])) {
+            if (!any) raw("<section id=\"notices\">\n");
+            any = true;
+            raw("<div class=\"notice ", notice.kind, "\" role=\"note\"><p><strong>");
+            if (several_runs()) raw("Run ", number(i + 1), ": ");
+            text(notice.title);
+            raw("</strong>");
+            text(notice.text);
+            raw("</p></div>\n");
+        }
+    }
+    if (any) raw("</section>\n");
+}
+
 void Page::totals() {
     struct Tile {
         const char* cls;
@@ -213,13 +540,8 @@ void Page::totals() {
     };
     raw("<dl class=\"totals\" id=\"totals\">\n");
     for (const Tile& tile : tiles) {
-        raw("<div class=\"");
-        raw(tile.cls);
-        raw("\"><dt>");
-        raw(tile.label);
-        raw("</dt><dd>");
-        raw(number(tile.value));
-        raw("</dd></div>\n");
+        raw("<div class=\"", tile.cls, tile.value > 0 ? " some" : "", "\"><dt>", tile.label, "</dt><dd>",
+            number(tile.value), "</dd></div>\n");
     }
     raw("</dl>\n");
     raw("<p class=\"note\">The counts are those of the lines in the error file: every error "
@@ -228,24 +550,66 @@ void Page::totals() {
         "A record is reported when it has at least one breach.</p>\n");
 }
 
+// What the information file says of the run, when it is of this run.
+void Page::info_facts(const Run& run) {
+    const RunInfo& info = run.info;
+    auto fact = [&](const char* label, const std::string& value, bool numeric = false) {
+        raw("<tr><th>", label, "</th><td", numeric ? " class=\"num\"" : "", ">");
+        text(value);
+        raw("</td></tr>\n");
+    };
+    std::string standing;
+    switch (info.standing) {
+        case InfoStanding::Absent: standing = "none beside the error file"; break;
+        case InfoStanding::Unreadable: standing = "cannot be read"; break;
+        case InfoStanding::SameRun: standing = "of this run"; break;
+        case InfoStanding::LaterRun: standing = "of a later run"; break;
+        case InfoStanding::EarlierRun: standing = "of an earlier run"; break;
+        case InfoStanding::OtherData: standing = "of a run over another data file"; break;
+    }
+    if (info.written && info.standing != InfoStanding::SameRun)
+        standing += ", written " + local_time_text(*info.written);
+    fact("Information file", info_name(info) + ": " + standing);
+    if (!info_of_this_run(run)) return;
+    if (!info.data_file.empty())
+        fact("Data file", base_name(info.data_file) +
+                              (info.data_lines ? " (" + counted(*info.data_lines, "line", "lines") + ")" : ""));
+    const EarlyEnd end = early_end(run);
+    if (info.records) fact("Records checked", count(*info.records), true);
+    else if (end.kind == EarlyEnd::Kind::StructureError && end.line)
+        fact("Records checked", count(end.checked) + " (the run stopped at line " + count(*end.line) + ")");
+    else fact("Records checked", "not recorded");
+    if (info.written) fact("Run ended", local_time_text(*info.written));
+    fact("Program version", info.version ? *info.version : std::string("not recorded (automated mode)"));
+    if (info.rules_version) fact("Rules version", *info.rules_version);
+    // A run that a data structure error ended records no arguments.
+    fact("Switches", info.arguments.empty() ? std::string("not recorded")
+                     : info.switches.empty() ? std::string("none")
+                                             : joined(info.switches));
+}
+
 void Page::run_section(std::size_t index, const Run& run) {
-    if (report_.runs().size() > 1) {
+    if (several_runs()) {
         raw("<h3 id=\"run-", number(index + 1), "\">Run ", number(index + 1), ": ");
         text(run_title(run));
         raw("</h3>\n");
     }
-    raw("<table class=\"facts\">\n<tbody>\n");
+    raw("<div class=\"wide\"><table class=\"facts\">\n<tbody>\n");
     for (const InputFile& file : run.files) {
         raw("<tr><th>Error file</th><td><code>");
-        text(file.path);
+        text(shown_name(file.path));
         raw("</code>: ");
         text(format_name(file.format));
-        raw(", ", number(file.lines), " lines</td></tr>\n");
+        raw(", ", count(file.lines), file.lines == 1 ? " line" : " lines");
+        if (std::optional<std::time_t> time = file_time(file.path)) {
+            raw(", written ");
+            text(local_time_text(*time));
+        }
+        raw("</td></tr>\n");
     }
+    info_facts(run);
     auto fact = [&](const char* label, std::uint64_t value) {
-        raw("<tr><th>");
-        raw(label);
-        raw("</th><td class=\"num\">", number(value), "</td></tr>\n");
+        raw("<tr><th>", label, "</th><td class=\"num\">", count(value), "</td></tr>\n");
     };
     fact("Records reported", run.records_reported);
     fact("Errors", run.errors);
@@ -254,20 +618,19 @@ void Page::run_section(std::size_t index, const Run& run) {
         fact("Records validated (-v)", run.records_validated);
         fact("Fields passed (-v)", run.passes);
     }
-    fact("Data structure errors", run.structure_errors.size());
-    raw("</tbody>\n</table>\n");
+    fact("Data structure errors", run.structure_error_count);
+    raw("</tbody>\n</table></div>\n");
 
     if (run.no_errors_note) raw("<p class=\"note\">The errors file says: No errors in data.</p>\n");
     if (run.no_warnings_note) raw("<p class=\"note\">The warnings file says: No Warnings in data.</p>\n");
     if (run.warning_limit)
-        raw("<p class=\"note sev-warning\">The warnings file stopped at its limit of ",
-            number(*run.warning_limit),
+        raw("<p class=\"note sev-warning\">The warnings file stopped at its limit of ", count(*run.warning_limit),
             " warnings (the error limit, -e): later warnings are not in it, so the warning counts "
             "here can be lower than the run's. The summary file counts them all.</p>\n");
     for (const InputFile& file : run.files) {
         if (file.unknown_lines == 0) continue;
-        raw("<p class=\"note sev-error\">", number(file.unknown_lines), " line(s) of <code>");
-        text(file.path);
+        raw("<p class=\"note sev-error\">", count(file.unknown_lines), " line(s) of <code>");
+        text(shown_name(file.path));
         raw("</code> match no error file format and were skipped: line");
         for (std::uint64_t line : file.unknown_first) raw(" ", number(line));
         if (file.unknown_lines > file.unknown_first.size()) raw(" and more");
@@ -276,25 +639,36 @@ void Page::run_section(std::size_t index, const Run& run) {
     structure_errors(run);
 }
 
+void Page::structure_row(const StructureError& block) {
+    raw("<tr><td class=\"num mono\">");
+    if (block.data_line) raw(line_number(block.data_line));
+    else raw("<span class=\"missing\">not given</span>");
+    raw("</td><td>");
+    std::string_view message = block.message;
+    for (bool first = true; !message.empty() || first; first = false) {
+        std::size_t end = message.find('\n');
+        if (!first) raw("<br>");
+        text(message.substr(0, end));
+        message = end == std::string_view::npos ? std::string_view() : message.substr(end + 1);
+    }
+    raw("</td></tr>\n");
+}
+
+// The first blocks and the last; the ones between are counted, not listed.
 void Page::structure_errors(const Run& run) {
     if (run.structure_errors.empty()) return;
-    raw("<table class=\"structure\">\n<thead><tr><th class=\"num\">Data line</th>"
-        "<th>Data structure error</th></tr></thead>\n<tbody>\n");
-    for (const StructureError& block : run.structure_errors) {
-        raw("<tr><td class=\"num mono\">");
-        if (block.data_line) raw(line_number(block.data_line));
-        else raw("<span class=\"missing\">not given</span>");
-        raw("</td><td>");
-        std::string_view message = block.message;
-        for (bool first = true; !message.empty() || first; first = false) {
-            std::size_t end = message.find('\n');
-            if (!first) raw("<br>");
-            text(message.substr(0, end));
-            message = end == std::string_view::npos ? std::string_view() : message.substr(end + 1);
-        }
-        raw("</td></tr>\n");
+    raw("<div class=\"wide\"><table class=\"structure\" id=\"structure-errors\">\n<thead><tr><th class=\"num\">"
+        "Data line</th><th>Data structure error</th></tr></thead>\n<tbody>\n");
+    const auto& blocks = run.structure_errors;
+    const std::uint64_t unlisted = run.structure_error_count - blocks.size();
+    const std::size_t head = unlisted > 0 ? blocks.size() - 1 : blocks.size();
+    for (std::size_t i = 0; i < head; ++i) structure_row(blocks[i]);
+    if (unlisted > 0) {
+        raw("<tr><td></td><td class=\"more\">... and ", counted(unlisted, "more data structure error", "more data structure errors"),
+            ", not listed here: every one is in the error file. The last one:</td></tr>\n");
+        structure_row(blocks.back());
     }
-    raw("</tbody>\n</table>\n");
+    raw("</tbody>\n</table></div>\n");
 }
 
 // Horizontal bars, one per field that has a breach, in record order: the errors and
@@ -351,37 +725,49 @@ void Page::field_chart() {
         "record order.</figcaption>\n</figure>\n</section>\n");
 }
 
+void Page::sample_line(const Sample& sample) {
+    raw("<li>");
+    if (several_runs()) raw("run ", number(sample.run + 1), ": ");
+    raw(line_number(sample.line));
+    raw(" ");
+    text(sample.key.empty() ? std::string_view("(no key)") : std::string_view(sample.key));
+    raw(" &lt;");
+    text(sample.value);
+    raw(sample.value_cut ? "...&gt;</li>" : "&gt;</li>");
+}
+
 void Page::rule_row(const RuleRow& rule) {
-    const bool several_runs = report_.runs().size() > 1;
-    raw("<tr id=\"rule-", number(rule.rule), "\"><td class=\"mono\">", rule_label(rule.rule),
-        "</td><td class=\"mono\">");
+    raw("<tr id=\"rule-", number(rule.rule), "\"><td class=\"rule mono\" data-label=\"Rule\">", rule_label(rule.rule),
+        "</td><td class=\"field mono\" data-label=\"Field\">");
     text(field_label(rule.field, rule.name));
-    raw("</td><td class=\"");
-    raw(rule.severity >= 10 ? "sev-error" : "sev-warning");
-    raw("\" data-sort=\"", number(rule.severity), "\">");
-    raw(severity_word(rule.severity));
-    raw(" (", number(rule.severity), ")</td><td class=\"num\">", number(rule.count), "</td><td>");
+    raw("</td><td class=\"sev ", rule.severity >= 10 ? "sev-error" : "sev-warning", "\" data-sort=\"",
+        number(rule.severity), "\">", severity_word(rule.severity), " (", number(rule.severity),
+        ")</td><td class=\"count num\" data-label=\"Count\" data-sort=\"", number(rule.count), "\">", count(rule.count),
+        "</td><td class=\"meaning\"><strong>");
     std::string_view short_text = rule_short_text(rule, texts_);
-    if (short_text.empty()) raw("<span class=\"missing\">none</span>");
+    if (short_text.empty()) raw("<span class=\"missing\">no short text</span>");
     else text(short_text);
-    raw("</td><td class=\"long\">");
+    raw("</strong>");
     std::string_view long_text = rule_long_text(rule, texts_);
-    if (long_text.empty()) raw("<span class=\"missing\">none</span>");
-    else text(long_text);
-    raw("</td><td><ol class=\"lines mono\">");
-    for (const Sample& sample : rule.samples) {
-        raw("<li>");
-        if (several_runs) raw("run ", number(sample.run + 1), ": ");
-        raw(line_number(sample.line));
-        raw(" ");
-        text(sample.key.empty() ? std::string_view("(no key)") : std::string_view(sample.key));
-        raw(" &lt;");
-        text(sample.value);
-        raw(sample.value_cut ? "...&gt;</li>" : "&gt;</li>");
+    if (!long_text.empty()) {
+        raw("<p>");
+        text(long_text);
+        raw("</p>");
+    }
+    raw("</td><td class=\"lines\"><ol class=\"lines mono\">");
+    const std::size_t shown = std::min(rule.samples.size(), RULE_SAMPLES);
+    for (std::size_t i = 0; i < shown; ++i) sample_line(rule.samples[i]);
+    raw("</ol>");
+    if (rule.samples.size() > shown) {
+        raw("<details><summary>", counted(rule.samples.size() - shown, "more line", "more lines"),
+            "</summary><ol class=\"lines mono\">");
+        for (std::size_t i = shown; i < rule.samples.size(); ++i) sample_line(rule.samples[i]);
+        raw("</ol></details>");
     }
     if (rule.count > rule.samples.size())
-        raw("<li class=\"more\">and ", number(rule.count - rule.samples.size()), " more</li>");
-    raw("</ol></td></tr>\n");
+        raw("<p class=\"more\">and ", count(rule.count - rule.samples.size()),
+            " more, not listed here: kavlo-report --records-csv lists every one</p>");
+    raw("</td></tr>\n");
 }
 
 void Page::rule_table() {
@@ -390,11 +776,12 @@ void Page::rule_table() {
         raw("<p>No rule was broken.</p>\n</section>\n");
         return;
     }
-    raw("<p class=\"note\">Most frequent first. The lines are the first ", number(RULE_SAMPLES),
-        " records that broke the rule: line number, record key and value.</p>\n");
+    raw("<p class=\"note\">Most frequent first. Under each rule, the lines that broke it: line number, record key "
+        "and value; the first ", number(RULE_SAMPLES), " are shown, and the next ones, up to ", count(RULE_LINES),
+        " lines in all, open with a click.</p>\n");
     raw("<table class=\"rules sortable\" id=\"rule-table\">\n<thead><tr><th>Rule</th><th>Field</th>"
-        "<th class=\"num\">Severity</th><th class=\"num\">Count</th><th>Short text</th>"
-        "<th>Long text</th><th>First lines</th></tr></thead>\n<tbody>\n");
+        "<th class=\"num\">Severity</th><th class=\"num\">Count</th><th>What it means</th>"
+        "<th>Lines</th></tr></thead>\n<tbody>\n");
     for (const RuleRow& rule : report_.rules()) rule_row(rule);
     raw("</tbody>\n</table>\n</section>\n");
 }
@@ -406,15 +793,14 @@ void Page::record_table() {
         raw("<p>No record has a breach.</p>\n</section>\n");
         return;
     }
-    const bool several_runs = report_.runs().size() > 1;
     raw("<p class=\"note\">The first ", number(TOP_RECORDS),
         ", most breaches first; among equals, in line order.</p>\n");
-    raw("<table class=\"records sortable\">\n<thead><tr>");
-    if (several_runs) raw("<th class=\"num\">Run</th>");
+    raw("<div class=\"wide\"><table class=\"records sortable\">\n<thead><tr>");
+    if (several_runs()) raw("<th class=\"num\">Run</th>");
     raw("<th class=\"num\">Line</th><th>Key</th><th class=\"num\">Breaches</th><th>Rules</th></tr></thead>\n<tbody>\n");
     for (const RecordRow& record : records) {
         raw("<tr>");
-        if (several_runs) raw("<td class=\"num\">", number(record.run + 1), "</td>");
+        if (several_runs()) raw("<td class=\"num\">", number(record.run + 1), "</td>");
         raw("<td class=\"num mono\" data-sort=\"", number(record.line), "\">", line_number(record.line),
             "</td><td class=\"mono\">");
         text(record.key);
@@ -430,7 +816,7 @@ void Page::record_table() {
         }
         raw("</td></tr>\n");
     }
-    raw("</tbody>\n</table>\n</section>\n");
+    raw("</tbody>\n</table></div>\n</section>\n");
 }
 
 void Page::footer() {
@@ -438,13 +824,13 @@ void Page::footer() {
     if (texts_.short_source.empty()) raw("No 05046.bin was found: the short texts are those of the error lines. ");
     else {
         raw("Short texts from <code>");
-        text(texts_.short_source.string());
+        text(shown_name(texts_.short_source));
         raw("</code>. ");
     }
     if (texts_.long_source.empty()) raw("No 05046rl.csv was found: no long texts but the messages of -uc and -uf lines.");
     else {
         raw("Long texts from <code>");
-        text(texts_.long_source.string());
+        text(shown_name(texts_.long_source));
         raw("</code>.");
     }
     raw("</p>\n</footer>\n");
@@ -452,6 +838,10 @@ void Page::footer() {
 
 std::string Page::build() {
     head();
+    verdict();
+    // What probably went wrong, read from the error file and the data file, belongs
+    // here: after the verdict, before the notices of how the run ended.
+    notices();
     raw("<section id=\"run\">\n<h2>The run</h2>\n");
     totals();
     for (std::size_t i = 0; i < report_.runs().size(); ++i) run_section(i, report_.runs()[i]);
@@ -499,6 +889,36 @@ std::string make_csv(const Report& report, const KitTexts& texts) {
                csv_column(rule_short_text(rule, texts)) + "\r\n";
     }
     return out;
+}
+
+// ---- The records table
+
+RecordsCsv::RecordsCsv(std::function<void(std::string_view)> write, const KitTexts& texts, bool with_run)
+    : write_(std::move(write)), texts_(texts), with_run_(with_run) {
+    buffer_ = with_run_ ? "Run," : "";
+    buffer_ += "Line,Record key,Field,Field name,Value,Rule,Severity,Short text\r\n";
+}
+
+RecordsCsv::~RecordsCsv() { flush(); }
+
+void RecordsCsv::outcome(const Outcome& o) {
+    if (!o.breach()) return;
+    if (with_run_) buffer_ += number(run_ + 1) + ",";
+    buffer_ += number(o.line) + ",";
+    buffer_ += csv_column(o.key) + ",";
+    buffer_ += number(o.field) + ",";
+    buffer_ += csv_column(o.name) + ",";
+    buffer_ += csv_column(o.value_cut ? std::string(o.value) + "..." : std::string(o.value)) + ",";
+    buffer_ += number(o.rule) + ",";
+    buffer_ += o.error() ? "Error," : "Warning,";
+    const std::string* text = texts_.short_text(o.rule);
+    buffer_ += csv_column(text ? std::string_view(*text) : o.short_text) + "\r\n";
+    if (buffer_.size() >= (1u << 20)) flush();
+}
+
+void RecordsCsv::flush() {
+    if (!buffer_.empty()) write_(buffer_);
+    buffer_.clear();
 }
 
 }  // namespace kavlo::report

@@ -1,30 +1,20 @@
 #include "kit_texts.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string_view>
-#include <vector>
+
+#include "tool_files.h"
 
 namespace kavlo::report {
 
 namespace {
 
 constexpr std::size_t TEXT_BYTES = 32;
+// Far beyond any kit's texts (300 rules take 11 KB and 100 KB): a bigger file is
+// no kit file, and is not read.
+constexpr std::uint64_t KIT_FILE_LIMIT = 64 << 20;
 
 bool read_whole(const std::filesystem::path& path, std::string& bytes, std::string& problem) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        problem = std::strerror(errno);
-        return false;
-    }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        problem = "read failed";
-        return false;
-    }
-    return true;
+    return tools::read_input(path, KIT_FILE_LIMIT, bytes, problem);
 }
 
 std::uint32_t big_endian(const std::string& bytes, std::size_t at) {
@@ -69,28 +59,33 @@ bool read_short_texts(const std::filesystem::path& path, KitTexts& texts, std::s
 }
 
 bool read_long_texts(const std::filesystem::path& path, KitTexts& texts, std::string& problem) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        problem = std::strerror(errno);
-        return false;
-    }
-    std::string line;
-    std::getline(in, line);  // the header is never a rule
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::string bytes;
+    if (!read_whole(path, bytes, problem)) return false;
+    std::string_view rest = bytes;
+    auto next_line = [&rest](std::string_view& line) {
+        if (rest.empty()) return false;
+        std::size_t end = rest.find('\n');
+        line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        return true;
+    };
+    std::string_view line;
+    next_line(line);  // the header is never a rule
+    while (next_line(line)) {
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         std::size_t pos = line.find_first_not_of(" \t");
-        if (pos == std::string::npos || line[pos] < '0' || line[pos] > '9') continue;
+        if (pos == std::string_view::npos || line[pos] < '0' || line[pos] > '9') continue;
         std::uint64_t rule = 0;
         for (; pos < line.size() && line[pos] >= '0' && line[pos] <= '9' && rule <= UINT32_MAX; ++pos)
             rule = rule * 10 + static_cast<unsigned>(line[pos] - '0');
         if (rule > UINT32_MAX) continue;
-        std::size_t comma = std::string::npos;
+        std::size_t comma = std::string_view::npos;
         for (int i = 0; i < 4; ++i) {
-            comma = line.find(',', comma == std::string::npos ? 0 : comma + 1);
-            if (comma == std::string::npos) break;
+            comma = line.find(',', comma == std::string_view::npos ? 0 : comma + 1);
+            if (comma == std::string_view::npos) break;
         }
-        if (comma == std::string::npos) continue;
-        std::string_view text(line);
+        if (comma == std::string_view::npos) continue;
+        std::string_view text = line;
         text.remove_prefix(comma + 1);
         if (!text.empty() && text.front() == '"') text.remove_prefix(1);
         if (!text.empty() && text.back() == '"') text.remove_suffix(1);

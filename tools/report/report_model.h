@@ -11,12 +11,18 @@
 #include <vector>
 
 #include "error_file.h"
+#include "run_info.h"
 
 namespace kavlo::report {
 
-constexpr std::size_t RULE_SAMPLES = 20;  // lines listed under each rule
-constexpr std::size_t TOP_RECORDS = 50;   // records with the most breaches
-constexpr std::size_t UNKNOWN_SAMPLES = 20;
+// What the page lists is bounded, so that a file of any size makes a page that opens
+// in seconds; every breach is in the records table of --records-csv.
+constexpr std::size_t RULE_SAMPLES = 20;        // lines shown under each rule
+constexpr std::size_t RULE_LINES = 500;         // lines listed, the rest of them behind a disclosure
+constexpr std::size_t TOP_RECORDS = 50;         // records with the most breaches
+constexpr std::size_t UNKNOWN_SAMPLES = 20;     // line numbers of lines that fit no form
+constexpr std::size_t STRUCTURE_SHOWN = 100;    // data structure errors listed (and the last)
+constexpr std::size_t BLOCK_DATA_FILES = 4;     // data file names kept from the blocks
 
 struct InputFile {
     std::string path;
@@ -32,12 +38,24 @@ struct Run {
     std::uint64_t warnings = 0;
     std::uint64_t passes = 0;              // -v lines of fields without a breach
     std::uint64_t records_reported = 0;    // records with at least one breach
+    std::uint64_t records_with_errors = 0;  // records with at least one error
     std::uint64_t records_validated = 0;   // records on any line, passes included (-v)
+    std::uint64_t last_line = 0;           // the highest data line named
+    // The first STRUCTURE_SHOWN blocks and, after them, the last one; every one counted.
     std::vector<StructureError> structure_errors;
+    std::uint64_t structure_error_count = 0;
+    std::vector<std::string> block_data_files;  // the distinct data file names blocks give
     bool no_errors_note = false;
     bool no_warnings_note = false;
     std::optional<std::uint64_t> warning_limit;  // "No of Warnings has reached %u"
+    RunInfo info;                                // the run's information file
 };
+
+// How the run ended before the end of its data file, if it did: from the information
+// file when it is of this run, else only as likely from what the error file holds.
+EarlyEnd early_end(const Run& run);
+// Whether the information file may be trusted for this run's counts.
+bool info_of_this_run(const Run& run);
 
 struct Sample {
     std::size_t run;
@@ -78,6 +96,7 @@ class Report {
 public:
     // Starts a run, or (for the other file of an automated batch) adds to one.
     std::size_t add_run();
+    Run& run(std::size_t index) { return runs_[index]; }
     // The sink that takes one file's lines into run `run`.
     class Intake;
     Intake intake(std::size_t run, InputFile file);
@@ -102,7 +121,8 @@ private:
     struct Hit {
         std::uint64_t line;
         std::uint32_t rule;
-        std::uint32_t key;  // into the run's keys
+        std::uint32_t key : 31;  // into the run's keys
+        std::uint32_t error : 1;
     };
     struct RunState {
         std::vector<Hit> hits;

@@ -10,12 +10,20 @@
 namespace kavlo::report {
 
 // HTML text or attribute value: & < > " ' escaped; control bytes and bytes that are
-// not part of valid UTF-8 become "\xNN" (marked up as such outside attributes).
+// not part of valid UTF-8 become "\xNN", and characters that are invisible or would
+// change how the text around them is shown (bidi controls, zero-width characters,
+// line separators, C1 controls) their code point, "U+202E": each marked up as such
+// outside attributes, and never applied.
 void append_html(std::string& out, std::string_view text, bool attribute = false);
 std::string html(std::string_view text);
 
+// Whether a character is one that append_html shows by its code point.
+bool shown_as_code_point(char32_t c);
+
 // One column of a comma-separated line, quoted (quotes doubled) when it holds a
-// comma, a quote, a line end or blanks at either end.
+// comma, a quote, a line end or blanks at either end. A text that a spreadsheet
+// would take for a formula (it begins with =, +, -, @, a tab or a CR) gets an
+// apostrophe before it, which spreadsheets read as "this cell is text".
 std::string csv_column(std::string_view text);
 
 // For standard error: printable ASCII as is, other bytes as \xNN, at most `limit`
