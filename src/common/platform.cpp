@@ -84,6 +84,17 @@ bool same_existing_file(const std::string& a, const std::string& b) {
            x.nFileIndexLow == y.nFileIndexLow;
 }
 
+bool size_of_file(std::FILE* stream, std::uint64_t& size) {
+    const __int64 length = _filelengthi64(_fileno(stream));
+    if (length < 0) return false;
+    size = static_cast<std::uint64_t>(length);
+    return true;
+}
+
+bool seek_in_file(std::FILE* stream, std::uint64_t offset) {
+    return offset <= static_cast<std::uint64_t>(INT64_MAX) && _fseeki64(stream, static_cast<__int64>(offset), SEEK_SET) == 0;
+}
+
 std::uint64_t process_number() { return GetCurrentProcessId(); }
 
 void report_file_size_limit_as_failed_write() {}
@@ -164,6 +175,18 @@ bool same_existing_file(const std::string& a, const std::string& b) {
     struct stat x, y;
     if (::stat(a.c_str(), &x) != 0 || ::stat(b.c_str(), &y) != 0) return false;
     return x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
+bool size_of_file(std::FILE* stream, std::uint64_t& size) {
+    struct stat status;
+    if (::fstat(fileno(stream), &status) != 0 || status.st_size < 0) return false;
+    size = static_cast<std::uint64_t>(status.st_size);
+    return true;
+}
+
+bool seek_in_file(std::FILE* stream, std::uint64_t offset) {
+    const off_t at = static_cast<off_t>(offset);
+    return at >= 0 && static_cast<std::uint64_t>(at) == offset && ::fseeko(stream, at, SEEK_SET) == 0;
 }
 
 std::uint64_t process_number() { return static_cast<std::uint64_t>(::getpid()); }

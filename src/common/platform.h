@@ -39,6 +39,11 @@ void flush_directory_of(const std::string& file);
 // spellings of one path); false when either does not exist.
 bool same_existing_file(const std::string& a, const std::string& b);
 
+// The size of the open file, and a move to any offset in it, beyond the 2 GiB that
+// fseek and ftell reach where long has 32 bits. False when the system cannot.
+bool size_of_file(std::FILE* stream, std::uint64_t& size);
+bool seek_in_file(std::FILE* stream, std::uint64_t offset);
+
 // A number that no other running process has, for names of temporary files.
 std::uint64_t process_number();
 
