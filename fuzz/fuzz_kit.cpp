@@ -12,7 +12,8 @@
 // Build and run (clang, preset "fuzz"):
 //   cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_kit
 //   mkdir -p build-fuzz/corpus/kit
-//   build-fuzz/fuzz/fuzz_kit -max_total_time=120 build-fuzz/corpus/kit fuzz/seeds/kit
+//   build-fuzz/fuzz/fuzz_kit -dict=fuzz/dictionaries/kit.dict -max_total_time=120 \
+//       build-fuzz/corpus/kit fuzz/seeds/kit
 // The target sends standard output (the loaders' messages) to /dev/null itself.
 // Reproduce a crash with build-fuzz/fuzz/fuzz_kit <crash-file>.
 #include <cstddef>

@@ -6,6 +6,7 @@
 
 #include "common/characters.h"
 #include "run/run.h"
+#include "run/setup.h"
 
 namespace kavlo {
 
@@ -81,7 +82,9 @@ void StructureErrorReport::structure_error(const char* message) {
 }
 
 // In automated mode the key goes to the information file where it can still be
-// written; a file that cannot take it changes nothing of the report.
+// written; a file that cannot take it changes nothing of the report. The run's files
+// are closed first: the information file may have to take the place of one of them
+// (an -o that named it), which Windows refuses while that file is open.
 int report_internal_error(Run& run, std::uint32_t number, const std::string& said) {
     ConsoleStream& err = run.console.err;
     if (run.settings.automated) {
@@ -89,6 +92,7 @@ int report_internal_error(Run& run, std::uint32_t number, const std::string& sai
         if (!said.empty()) err.printf("%s\n", said.c_str());
         err.printf("%08lu #############    ### ######## %u      ####   #\n", line_number(run), number);
         err.flush();
+        abandon_run_files(run);
         run.info.write_after_last("Flags", "InternalError", internal_error_name(number));
         return static_cast<int>(number);
     }
