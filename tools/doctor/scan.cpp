@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "common/blocks.h"
@@ -201,7 +202,9 @@ void Scanner::line(std::string_view text, std::uint64_t length, LineEnd end, std
 void Scanner::choose_separator(std::string_view text) {
     chose_separator_ = true;
     if (options_.layout != Layout::comma) return;
-    auto at_least_a_record = [&](char c) { return std::count(text.begin(), text.end(), c) >= FIELD_COUNT - 1; };
+    auto at_least_a_record = [&](char c) {
+        return std::count(text.begin(), text.end(), c) >= static_cast<std::ptrdiff_t>(FIELD_COUNT - 1);
+    };
     if (!at_least_a_record(',') && at_least_a_record(';')) tally_.separator = ';';
     else if (!at_least_a_record(',') && at_least_a_record('\t')) tally_.separator = '\t';
 }
