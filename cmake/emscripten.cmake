@@ -20,14 +20,27 @@ include("${KAVLO_EMSCRIPTEN_ROOT}/cmake/Modules/Platform/Emscripten.cmake")
 # The program unwinds to main with its exit status by throwing: WebAssembly's own
 # exceptions keep the per-line path as fast as without them. Optimised at link time
 # too: the rules' units call each other's predicates, which the native builds' inliner
-# sees within a unit and here across them (the page runs about 15% faster).
-set(CMAKE_CXX_FLAGS_INIT "-fwasm-exceptions")
+# sees within a unit and here across them (the page runs about 10% faster).
+#
+# WebAssembly's 128-bit vectors (-msimd128): with -msse2 the compiler translates the
+# SSE2 intrinsics of the line preparation to them, so the build reads a line 16 bytes
+# at a time as the native one does, not 8 (the run takes about 10% fewer instructions),
+# and bulk memory (-mbulk-memory) makes a copy one instruction (another 4%). Every
+# browser since 2023 has both (Chrome and Edge 91, Firefox 89, Safari 16.4), and node
+# since 16. Both are code generation, so the link (which generates the code of the
+# optimised-at-link-time units) is told too.
+set(KAVLO_WASM_FEATURES "-msimd128 -msse2 -mbulk-memory")
+set(CMAKE_CXX_FLAGS_INIT "-fwasm-exceptions ${KAVLO_WASM_FEATURES}")
 set(CMAKE_CXX_FLAGS_RELEASE_INIT "-O3 -DNDEBUG -flto")
 # Compiled synchronously, a program's start needs no fetch(), which node 20's global
 # fetch would try first and fail, saying so on standard error.
 set(CMAKE_EXE_LINKER_FLAGS_INIT
-    "-fwasm-exceptions -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sWASM_ASYNC_COMPILATION=0")
-set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-flto")
+    "-fwasm-exceptions ${KAVLO_WASM_FEATURES} -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sWASM_ASYNC_COMPILATION=0")
+# The link's optimiser inlines more than by default (-inline-threshold=600, against
+# 225): a run of the benchmark's file then takes 12% fewer instructions under node and
+# about 10% less time in Chromium, where 300 gains nothing and 1000 less than 600.
+# A tuning of today's code: re-measure when the rules' code changes much.
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-flto -Wl,--lto-O3 -Wl,-mllvm,-inline-threshold=600")
 
 # emcc's JavaScript optimiser needs the acorn module; Debian installs it where node
 # does not look by default.

@@ -8,11 +8,14 @@
 # Windows: one folder holding the three .exe files, the sample kit, the sample data and
 # those documents, so that a command prompt opened in it runs `kavlo-validate.exe sample.csv`.
 #
-# Packages (see README): a .deb and a .tar.gz from a Linux build, a .zip from the
+# Packages (see docs/development.md): a .deb and a .tar.gz from a Linux build, a .zip from the
 # Windows build.
 include(GNUInstallDirs)
 
-set(KAVLO_PACKAGE_VERSION 2.27)
+# The program's own version (src/run/version.h) names the packages.
+file(STRINGS ${CMAKE_SOURCE_DIR}/src/run/version.h KAVLO_VERSION_LINE REGEX "PROGRAM_VERSION\\[\\] = \"")
+string(REGEX REPLACE ".*= \"([^\"]+)\".*" "\\1" KAVLO_PACKAGE_VERSION "${KAVLO_VERSION_LINE}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/run/version.h)
 set(KAVLO_PACKAGE_MAINTAINER "KAVLO Validation Kit <kit@kavlo.invalid>"
     CACHE STRING "Maintainer named in the .deb")
 
@@ -77,6 +80,7 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "the data.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_SOURCE_IGNORE_FILES "/build.*/" "/\\\\.git/")
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package_prune.cmake)
 
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${KAVLO_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

@@ -3,6 +3,8 @@
 #
 #   wine-run.sh <wine prefix directory> <program.exe> [arguments...]
 #
+# Either path may be relative to the current directory.
+#
 # The prefix is made on first use (wineboot, slow once). The wine server and the
 # helper processes of a wine session are started here, detached from this command's
 # standard streams, under a lock so that parallel build steps do not start two:
@@ -13,6 +15,9 @@
 set -e
 prefix=$1
 shift
+# wine takes its prefix by an absolute path only; a person may give a relative one.
+mkdir -p "$prefix"
+prefix=$(cd "$prefix" && pwd)
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wine=$(command -v wine64 || true)
 [ -n "$wine" ] || [ ! -x /usr/lib/wine/wine64 ] || wine=/usr/lib/wine/wine64
@@ -20,7 +25,6 @@ wine=$(command -v wine64 || true)
 server=$(command -v wineserver || true)
 [ -n "$server" ] || [ ! -x /usr/lib/wine/wineserver64 ] || server=/usr/lib/wine/wineserver64
 
-mkdir -p "$prefix"
 (
     flock 9
     if "$server" -p30 </dev/null >/dev/null 2>&1 9>&-; then

@@ -1,9 +1,11 @@
 // fuzz_report: an error file of arbitrary bytes through kavlo-report: its reader, the
-// gathering of counts and its three outputs. The first byte of the input chooses a
-// column header to put before the rest (or none), so that every form's line reader is
-// reached; the rest is the file. Besides sanitizer reports, a page holding more than
-// one script element (its own) or a bidi control as a character, counts that do not
-// add up, or a records table whose rows are not the breaches are faults
+// gathering of counts, the signs of what happened to the data file (with the fixture
+// kit's lists) and its three outputs. The first byte of the input chooses a column
+// header to put before the rest (or none), so that every form's line reader is
+// reached, and the layout the run was told (-tc, -tf, -tt); the rest is the file.
+// Besides sanitizer reports, a page holding more than one script element (its own) or
+// a bidi control as a character, counts that do not add up, a records table whose rows
+// are not the breaches, or a finding that is a note or is not bounded are faults
 // ("fuzz_report: ..." and an abort).
 //
 // Build and run (clang, preset "fuzz"):
@@ -20,13 +22,23 @@
 #include <string>
 #include <string_view>
 
+#include "doctor.h"
 #include "error_file.h"
+#include "first_aid.h"
 #include "html_page.h"
 #include "report_model.h"
 
 using namespace kavlo::report;
 
 namespace {
+
+kavlo::doctor::KitLists& kit_lists() {
+    static kavlo::doctor::KitLists lists;
+    return lists;
+}
+
+// The most detail lines a finding has: a line a field for lost zeros, a few more.
+constexpr std::size_t MOST_DETAILS = 65 + 8;
 
 const char* const HEADERS[] = {
     "",
@@ -45,13 +57,22 @@ void fault(const char* what) {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    if (!kit_lists().load(KAVLO_FUZZ_KIT)) fault("cannot read the fuzz kit's 05046va.csv");
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    std::string file = HEADERS[data[0] % (sizeof HEADERS / sizeof HEADERS[0])];
+    constexpr std::size_t headers = sizeof HEADERS / sizeof HEADERS[0];
+    std::string file = HEADERS[data[0] % headers];
     file.append(reinterpret_cast<const char*>(data + 1), size - 1);
 
-    Report report;
-    std::size_t run = report.add_run();
+    Report report(&kit_lists());
+    RunInfo info;
+    info.path = "05046.INF";
+    info.switches = {std::vector<std::string>{"-tc", "-tf", "-tt"}[data[0] / headers % 3]};
+    std::size_t run = report.add_run(info);
     Report::Intake intake = report.intake(run, InputFile());
     std::string records_csv;
     const KitTexts no_texts;
@@ -60,6 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TeeSink both(intake, records);
         read_error_bytes(file, both);
     }
+    complete_run(report.run(run).info, {}, {}, &kit_lists(), report.run(run).first_aid);  // no file is read
     report.finish();
 
     std::uint64_t by_rule = 0, by_field = 0;
@@ -68,6 +90,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint64_t total = report.total_errors() + report.total_warnings();
     if (by_rule != total || by_field != total) fault("the counts per rule and per field differ from the totals");
     if (report.top_records().size() > report.total_records()) fault("more top records than records");
+
+    for (const kavlo::doctor::Finding& finding : report.runs()[0].first_aid.findings()) {
+        if (finding.note) fault("a note among what probably went wrong");
+        if (finding.details.size() > MOST_DETAILS) fault("a finding with more detail lines than it may have");
+    }
 
     std::string page = make_page(report, no_texts);
     if (page.find("<script") != page.rfind("<script")) fault("a second script element in the page");

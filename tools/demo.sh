@@ -40,7 +40,7 @@ echo "== kavlo-report 05046.err"
 echo "Open $(pwd)/report.html in a browser: the run, the breaches per field and per rule, and"
 echo "the records with the most breaches."
 echo "docs/guide.md explains what the program says and how to read its files."
-# The page is built when emscripten is installed (see README).
+# The page is built when emscripten is installed (see docs/development.md).
 echo
 if [ -f ../web-page/kavlo-validate.html ]; then
   echo "The same program in a web page, nothing to install: open $(cd ../web-page && pwd)/kavlo-validate.html"

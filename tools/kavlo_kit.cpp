@@ -6,6 +6,7 @@
 //   kavlo-kit fields
 //   kavlo-kit rules [dir]
 //   kavlo-kit explain <rule> [dir]
+//   kavlo-kit --help | --version
 //   kavlo-kit doctor, kavlo-kit repair: first aid for exported data files (doctor/commands.h)
 //
 // build-bin and check report every problem they find, one line each on standard
@@ -34,6 +35,7 @@
 #include "common/line_reader.h"
 #include "doctor/commands.h"
 #include "rules/rule_sets.h"
+#include "run/version.h"
 #include "tool_files.h"
 
 namespace fs = std::filesystem;
@@ -488,7 +490,8 @@ int check_kit(const fs::path& dir) {
     std::uint64_t size;
     if (postcodes.empty() && !tools::input_problem(dir / "postcode.csv", size))
         problems.add("postcode.csv", "holds no outward code, so no postcode of LOCEMP can pass");
-    check_list_codes(read_list_file(dir / "subjcode.csv", problems), "subjcode.csv", false, problems);
+    std::vector<ListLine> subjects = read_list_file(dir / "subjcode.csv", problems);
+    check_list_codes(subjects, "subjcode.csv", false, problems);
     check_short_texts(dir, problems);
     check_long_texts(dir, problems);
     if (problems.any()) {
@@ -497,8 +500,9 @@ int check_kit(const fs::path& dir) {
                      dir.string().c_str());
         return 1;
     }
-    std::printf("kavlo-kit: the kit in %s is complete (%zu valid entries, %zu outward postcodes, %u rules)\n",
-                dir.string().c_str(), entries.size(), postcodes.size(), RULE_COUNT);
+    std::printf("kavlo-kit: the kit in %s is complete (%zu valid entries, %zu outward postcodes, %zu subject codes, "
+                "%u rules)\n",
+                dir.string().c_str(), entries.size(), postcodes.size(), subjects.size(), RULE_COUNT);
     return 0;
 }
 
@@ -702,8 +706,8 @@ int explain_rule(const std::string& rule_text, const fs::path& dir) {
     return print_ok() ? 0 : 1;
 }
 
-int usage() {
-    std::fprintf(stderr,
+void write_usage(std::FILE* to) {
+    std::fprintf(to,
                  "usage: kavlo-kit build-bin <source> <out.bin>   build 05046.bin from its readable source\n"
                  "       kavlo-kit check <dir>                    check the reference kit in a directory\n"
                  "       kavlo-kit fields                         print the 65 fields as Markdown\n"
@@ -715,11 +719,44 @@ int usage() {
                  "                                                write a mended copy of what can be mended safely\n"
                  "A kit directory defaults to the current directory.\n",
                  doctor::DOCTOR_USAGE, doctor::REPAIR_USAGE);
+}
+
+int usage() {
+    write_usage(stderr);
     return 2;
+}
+
+// --help: the usage, then what a person needs beside it, on standard output.
+int help() {
+    std::puts("kavlo-kit builds and checks the reference kit of kavlo-validate, prints its field and\n"
+              "rule references, and says what a spreadsheet did to a data file.\n");
+    write_usage(stdout);
+    std::puts("  --help      print this text\n"
+              "  --version   print the version of kavlo-kit and of the rules it knows\n"
+              "\n"
+              "Exit status: 0 done (the kit is complete, doctor found nothing); 1 problems found, or\n"
+              "a file that cannot be read or written; 2 a bad command line (doctor and repair: also\n"
+              "a file they cannot read or write); 3 out of memory or a failure not foreseen.\n"
+              "\n"
+              "A kit is the five files kavlo-validate reads: 05046va.csv, postcode.csv, subjcode.csv,\n"
+              "05046rl.csv and 05046.bin. The sample kit is installed in /usr/share/kavlo-validate/kit/\n"
+              "(the tar archive: share/kavlo-validate/kit/; the Windows zip: its folder).\n"
+              "More: man kavlo-kit, and the guide (guide.md, beside the README).");
+    return print_ok() ? 0 : 1;
+}
+
+int version() {
+    std::printf("kavlo-kit %s\nValidation Rules Version %s\n", PROGRAM_VERSION, RULES_VERSION);
+    return print_ok() ? 0 : 1;
 }
 
 int kit_main(const std::vector<std::string>& args) {
     const std::size_t n = args.size();
+    // Asked for anywhere on the line, as a person tries them after a command too.
+    for (const std::string& arg : args) {
+        if (arg == "--help") return help();
+        if (arg == "--version") return version();
+    }
     if (n == 3 && args[0] == "build-bin") return build_bin(args[1], args[2]);
     if (n == 2 && args[0] == "check") return check_kit(args[1]);
     if (n == 1 && args[0] == "fields") return print_fields();

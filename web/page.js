@@ -130,6 +130,12 @@
     return {layout: "csv", note: "The first line has few commas; the program will say what it finds."};
   }
 
+  // A block read handed to a message port whose other end is closed is dropped at
+  // once, its memory with it, rather than at the next garbage collection, which may
+  // come only after the whole file has been read.
+  const sink = new MessageChannel();
+  sink.port2.close();
+
   // Counts the file's lines for the progress bar, in blocks, while the person goes on.
   async function countLines(file, token) {
     const block = 8 << 20;
@@ -139,6 +145,7 @@
       if (token !== state.dataToken) return;
       for (let i = bytes.indexOf(10); i >= 0; i = bytes.indexOf(10, i + 1)) ++lines;
       if (bytes.length) last = bytes[bytes.length - 1];
+      sink.port1.postMessage(null, [bytes.buffer]);
     }
     state.dataLines = lines + (last !== 10 ? 1 : 0);
     describeData();
@@ -473,7 +480,7 @@
     const validation = result.validation;
     const file = (pattern) => validation.files.find((f) => pattern.test(f.name));
     const infoFile = file(/\.INF$/);
-    const info = infoFile ? readInfo(infoFile.bytes) : {};
+    const info = infoFile && infoFile.bytes ? readInfo(infoFile.bytes) : {};
     const consoleLines = validation.console.split("\n").map((line) => line.trim()).filter((line) => line);
     const summary = result.report ? readReportSummary(result.report.console) : null;
     const status = validation.status;
@@ -540,16 +547,17 @@
     return kitChoice() === "sample" ? sampleKit : (state.ownKit ? state.ownKit.files : {});
   }
 
-  function addDownload(name, bytes, type) {
-    const url = URL.createObjectURL(new Blob([bytes], {type: type}));
+  // A download link for an output the worker handed over as a Blob (not copied here).
+  function addDownload(file, type) {
+    const url = URL.createObjectURL(new Blob([file.blob], {type: type}));
     state.urls.push(url);
     const link = document.createElement("a");
     link.href = url;
-    link.download = name;
-    link.id = "download-" + name.replace(/[^A-Za-z0-9]+/g, "-");
-    link.append("Download " + name + " ");
+    link.download = file.name;
+    link.id = "download-" + file.name.replace(/[^A-Za-z0-9]+/g, "-");
+    link.append("Download " + file.name + " ");
     const size = document.createElement("span");
-    size.textContent = "(" + formatSize(bytes.length) + ")";
+    size.textContent = "(" + formatSize(file.size) + ")";
     link.append(size);
     $("downloads").append(link);
     return url;
@@ -562,13 +570,13 @@
     const validation = message.validation;
     const order = (name) => /\.err$/i.test(name) ? 0 : /\.INF$/.test(name) ? 1 : 2;
     const files = validation.files.slice().sort((a, b) => order(a.name) - order(b.name) || (a.name < b.name ? -1 : 1));
-    for (const file of files) addDownload(file.name, file.bytes, "text/plain");
+    for (const file of files) addDownload(file, "text/plain");
     const report = message.report;
     const page = report && report.files.find((file) => file.name === "report.html");
     if (page) {
-      const url = addDownload("report.html", page.bytes, "text/html");
+      const url = addDownload(page, "text/html");
       const csv = report.files.find((file) => file.name === "rules.csv");
-      if (csv) addDownload("rules.csv", csv.bytes, "text/csv");
+      if (csv) addDownload(csv, "text/csv");
       $("report").src = url;
       $("report").hidden = false;
     } else {
@@ -581,6 +589,7 @@
     $("verdict-detail").textContent += " Checked in " + seconds.toFixed(1) + " s.";
     $("verdict-detail").dataset.validateSeconds = validation.seconds.toFixed(3);
     $("verdict-detail").dataset.status = String(validation.status);
+    $("verdict-detail").dataset.readAhead = String(validation.readAhead);
   }
 
   // ---- Wiring.

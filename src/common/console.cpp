@@ -13,6 +13,7 @@ ConsoleStream::~ConsoleStream() {
 }
 
 bool ConsoleStream::is_terminal() const { return !captured_ && kavlo::is_terminal(stream_); }
+bool ConsoleStream::read_at_terminal() const { return !captured_ && kavlo::person_at_terminal(stream_); }
 
 void ConsoleStream::printf(const char* format, ...) {
     va_list args;

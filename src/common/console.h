@@ -41,6 +41,8 @@ public:
     const char* name() const { return name_; }
     // True when the bytes reach a terminal, which shows them only once flushed.
     bool is_terminal() const;
+    // True when a person reads the bytes at a terminal (never when they are captured).
+    bool read_at_terminal() const;
 
     // A message: printf of the format (data is never the format), or a text as it
     // stands. The attached lines go out first; a loss of them not yet reported throws

@@ -59,6 +59,9 @@ void raise_internal_error(std::uint32_t number) {
 void raise_internal_error(std::uint32_t number, std::string said) {
     throw InternalErrorRaised{number, std::move(said)};
 }
+void raise_file_error(std::uint32_t number, std::string file, std::string said) {
+    throw InternalErrorRaised{number, std::move(said), std::move(file)};
+}
 
 AllocationFaultHook allocation_fault_hook = nullptr;
 FileFaultHook write_fault_hook = nullptr;

@@ -25,6 +25,9 @@ struct InternalErrorRaised {
     // A line to say on standard error before the report; in automated mode it follows
     // the outcome lines already buffered there. Empty when all has been said.
     std::string said;
+    // The file that could not be opened or read, by the name the run opened it with,
+    // when the error is about one: the hint a person at a terminal is given names it.
+    std::string file = {};
 };
 
 // A block of memory taken at the start of a run and given back the first time memory
@@ -40,6 +43,8 @@ void stop_putting_memory_by();
 [[noreturn]] void raise_internal_error(std::uint32_t number);
 // The same, saying `said` (a whole line, without its line end) first.
 [[noreturn]] void raise_internal_error(std::uint32_t number, std::string said);
+// The same for a file that cannot be opened or read.
+[[noreturn]] void raise_file_error(std::uint32_t number, std::string file, std::string said = {});
 
 // A write, flush or close of an output file failed (a full disk, an I/O error): what
 // the run wrote is lost, so it ends as that file's internal error. `shown_as` is the

@@ -1,6 +1,7 @@
 #include "common/platform.h"
 
 #include <filesystem>
+#include <system_error>
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -97,6 +98,12 @@ bool seek_in_file(std::FILE* stream, std::uint64_t offset) {
 
 std::uint64_t process_number() { return GetCurrentProcessId(); }
 
+std::string program_file() {
+    char path[MAX_PATH];
+    const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    return n == 0 || n == MAX_PATH ? std::string() : std::string(path, n);
+}
+
 void report_file_size_limit_as_failed_write() {}
 
 // A file no other handle may share, deleted by the system when its handle closes:
@@ -191,6 +198,13 @@ bool seek_in_file(std::FILE* stream, std::uint64_t offset) {
 
 std::uint64_t process_number() { return static_cast<std::uint64_t>(::getpid()); }
 
+// Linux tells through /proc; elsewhere (and in a browser) there is no such file.
+std::string program_file() {
+    std::error_code failed;
+    std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", failed);
+    return failed ? std::string() : path.string();
+}
+
 void report_file_size_limit_as_failed_write() { ::signal(SIGXFSZ, SIG_IGN); }
 
 #if defined(__EMSCRIPTEN__)
@@ -259,5 +273,14 @@ void ExclusiveClaim::give_up() {
 #endif
 
 #endif
+
+bool person_at_terminal(std::FILE* stream) {
+#if defined(__EMSCRIPTEN__)
+    (void)stream;
+    return false;
+#else
+    return is_terminal(stream);
+#endif
+}
 
 }  // namespace kavlo

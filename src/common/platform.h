@@ -17,6 +17,11 @@ namespace kavlo {
 // only once it is flushed.
 bool is_terminal(std::FILE* stream);
 
+// True when a person reads the stream at a terminal. The web build's C library takes
+// its standard streams for terminals wherever they lead (a pipe under node, a page's
+// worker), so there the answer is always no.
+bool person_at_terminal(std::FILE* stream);
+
 // Puts the file `from` in the place of `to` in one step, replacing `to` when it
 // exists: a reader sees the old file or the new one, never a mixture. False when it
 // cannot be done (from is then left as it was).
@@ -76,5 +81,9 @@ private:
     std::intptr_t handle_ = -1;
     bool held_ = false;
 };
+
+// The path of the program's own file as the system knows it, links resolved; empty
+// when the system does not tell.
+std::string program_file();
 
 }  // namespace kavlo

@@ -16,7 +16,7 @@ namespace {
 
 [[noreturn]] void list_file_unreadable(const char* name, const Settings& settings) {
     if (!settings.automated) std::fprintf(stderr, "Can't open: %s\n", name);
-    raise_internal_error(IERR_FINPUT);
+    raise_file_error(IERR_FINPUT, name);
 }
 
 void open_list_file(LineReader& file, const KitFile& kit_file, const Settings& settings) {
@@ -57,7 +57,7 @@ void load_short_texts(ReferenceData& refs, const Settings& settings) {
     const char* name = KIT_FILES[SHORT_TEXTS_FILE].name;
     if (!refs.short_texts.open(name)) {
         std::fprintf(stderr, "Can't open: %s\n", name);
-        raise_internal_error(IERR_FINPUT);
+        raise_file_error(IERR_FINPUT, name);
     }
     refs.short_texts.load(settings);
 }

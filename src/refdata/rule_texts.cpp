@@ -120,7 +120,7 @@ bool ShortTexts::open(const char* name) {
 // as for a file that cannot be opened, in every mode.
 void ShortTexts::check_read() const {
     if (!read_refused_ && !std::ferror(file_)) return;
-    raise_internal_error(IERR_FINPUT, "Can't open: " + name_);
+    raise_file_error(IERR_FINPUT, name_, "Can't open: " + name_);
 }
 
 // A count the file cannot hold (texts that would run past its end) is a kit file that
@@ -227,7 +227,7 @@ void LongTexts::build_index() {
 // As for 05046.bin: a failed read ends the run as a file that cannot be opened.
 void LongTexts::check_read() const {
     if (!file_.failed()) return;
-    raise_internal_error(IERR_FINPUT, "Can't open: " + name_);
+    raise_file_error(IERR_FINPUT, name_, "Can't open: " + name_);
 }
 
 std::string_view LongTexts::text(std::uint32_t rule) {

@@ -12,6 +12,7 @@
 #include "profile/profile_store.h"
 #include "run/fatal.h"
 #include "run/finish.h"
+#include "run/help.h"
 #include "run/setup.h"
 #include "run/switches.h"
 #include "run/version.h"
@@ -148,7 +149,7 @@ int run_stage(Run& run, Stage stage) {
                                [&] { return report_lost_output(run, lost); });
     } catch (const InternalErrorRaised& error) {
         return reported_status(run, error.number,
-                               [&] { return report_internal_error(run, error.number, error.said); });
+                               [&] { return report_internal_error(run, error.number, error.said, {error.file}); });
     } catch (const std::bad_alloc&) {
         return reported_status(run, IERR_MEMORY, [&] { return report_internal_error(run, IERR_MEMORY); });
     }
@@ -169,6 +170,7 @@ int closing_stage(Run& run, int status) { return run_stage(run, CloseFiles{run, 
 }  // namespace
 
 int run_program(Run& run, int argc, char** argv) {
+    if (const char* asked = help_asked(argc, argv)) return answer_help(run, asked);
     const int status = run_stage(run, [&] {
         start_up(run, argc, argv);
         main_loop(run);

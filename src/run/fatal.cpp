@@ -46,6 +46,14 @@ void flush_error_stream(Run& run) {
     }
 }
 
+// A person at a terminal is told one thing more: where the program looked and what
+// to do. Through a pipe or into a file the messages stay as they always were.
+void give_hint(Run& run, std::uint32_t number, const ErrorCause& cause) {
+    if (!run.console.err.read_at_terminal()) return;
+    const std::string hint = internal_error_hint(run, number, cause);
+    if (!hint.empty()) run.console.err.printf("Hint: %s\n", hint.c_str());
+}
+
 }  // namespace
 
 std::string one_line(const char* message) {
@@ -85,7 +93,7 @@ void StructureErrorReport::structure_error(const char* message) {
 // written; a file that cannot take it changes nothing of the report. The run's files
 // are closed first: the information file may have to take the place of one of them
 // (an -o that named it), which Windows refuses while that file is open.
-int report_internal_error(Run& run, std::uint32_t number, const std::string& said) {
+int report_internal_error(Run& run, std::uint32_t number, const std::string& said, const ErrorCause& cause) {
     ConsoleStream& err = run.console.err;
     if (run.settings.automated) {
         flush_error_stream(run);
@@ -98,6 +106,7 @@ int report_internal_error(Run& run, std::uint32_t number, const std::string& sai
     }
     if (!said.empty()) err.printf("%s\n", said.c_str());
     if (number != IERR_USAGE) err.printf("%s- Internal Error: #%u\n", run.program_name.c_str(), number);
+    give_hint(run, number, cause);
     err.flush();
     wait_for_key_if_asked(run);
     return -1;
@@ -108,7 +117,8 @@ int report_internal_error(Run& run, std::uint32_t number, const std::string& sai
 // would be, with the message its opening gives.
 int report_lost_output(Run& run, const OutputLost& lost) {
     const std::string said = lost.shown_as.empty() ? "" : "Can't write: " + lost.shown_as;
-    return report_internal_error(run, run.settings.automated ? IERR_FINPUT : IERR_FOUTPUT, said);
+    return report_internal_error(run, run.settings.automated ? IERR_FINPUT : IERR_FOUTPUT, said,
+                                 ErrorCause{lost.shown_as, true});
 }
 
 }  // namespace kavlo

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/faults.h"
+#include "run/hints.h"
 
 namespace kavlo {
 
@@ -34,8 +35,10 @@ std::string one_line(const char* message);
 void wait_for_key_if_asked(Run& run);
 
 // Reports an internal error raised anywhere in the run, saying `said` first (unless
-// empty); returns the exit status.
-int report_internal_error(Run& run, std::uint32_t number, const std::string& said = "");
+// empty), and in a person's run at a terminal the hint for its cause after it;
+// returns the exit status.
+int report_internal_error(Run& run, std::uint32_t number, const std::string& said = "",
+                          const ErrorCause& cause = {});
 
 // Reports an output file whose writing failed, as its internal error; returns the
 // exit status.

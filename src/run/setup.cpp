@@ -18,7 +18,7 @@ namespace {
 
 [[noreturn]] void cannot_open(Run& run, const std::string& name, std::uint32_t error) {
     run.console.err.printf("Can't open: %s\n", name.c_str());
-    raise_internal_error(error);
+    raise_file_error(error, name);
 }
 
 void open_output(Run& run, OutputFile& file, const std::string& name, const char* shown_as) {

@@ -11,7 +11,9 @@
 # kit and the examples, with the programs on the PATH as kavlo-validate, kavlo-kit
 # and kavlo-report; its commands run in turn in one shell, so that a later command sees
 # what an earlier one left. The shell runs under a pseudo-terminal (script), so that
-# the program writes to a terminal, as it does for a person.
+# the program writes to a terminal, as it does for a person. The programs and the
+# sample kit are laid out as the .deb installs them, in <scratch>/usr, which the output
+# names as /usr (the hints of a person's run name the kit that came with the program).
 #
 # Compared: every line, less carriage returns and trailing blanks (the error file's
 # lines end in filler spaces that an editor would strip); masked: the seconds elapsed
@@ -25,10 +27,13 @@ guide=$1 validate=$2 kit_tool=$3 kit=$4 examples=$5 scratch=$6 report=${7:-}
 fail() { echo "FAIL: $*" >&2; exit 1; }
 command -v script >/dev/null || fail "needs script (util-linux) to run the commands under a terminal"
 
-rm -rf "$scratch" && mkdir -p "$scratch/bin" || exit 1
-ln -s "$validate" "$scratch/bin/kavlo-validate"
-ln -s "$kit_tool" "$scratch/bin/kavlo-kit"
-[ -n "$report" ] && ln -s "$report" "$scratch/bin/kavlo-report"
+root=$scratch/usr
+rm -rf "$scratch" && mkdir -p "$root/bin" "$root/share/kavlo-validate/kit" || exit 1
+cp "$validate" "$root/bin/kavlo-validate" && cp "$kit_tool" "$root/bin/kavlo-kit" &&
+    cp "$kit"/* "$root/share/kavlo-validate/kit/" || fail "cannot lay out the programs and the kit in $root"
+[ -n "$report" ] && { cp "$report" "$root/bin/kavlo-report" || exit 1; }
+# The installed tree's place as a person's machine has it.
+installed() { sed -e "s|$(printf '%s' "$root" | sed 's/[][\.*^$|]/\\&/g')|/usr|g"; }
 
 # Splits the guide into blocks: block.N/commands.sh (each command echoed as the guide
 # shows it, then run), block.N/expected and block.N/line (where the block starts).
@@ -69,12 +74,12 @@ while [ -d "$scratch/block.$((blocks + 1))" ]; do
     mkdir -p "$work" && cp "$kit"/* "$examples"/* "$work"/ || fail "cannot lay the kit and the examples"
     {
         echo "cd $(printf '%q' "$work") || exit 1"
-        echo "export PATH=$(printf '%q' "$scratch/bin"):\$PATH LC_ALL=C"
+        echo "export PATH=$(printf '%q' "$root/bin"):\$PATH LC_ALL=C"
         echo "restore_() { return \"\$1\"; }"
         cat "$base/commands.sh"
     } >"$base/session.sh"
     timeout 120 script -qec "bash --noprofile --norc $(printf '%q' "$base/session.sh")" /dev/null \
-        </dev/null >"$base/actual.raw" 2>&1
+        </dev/null 2>&1 | installed >"$base/actual.raw"
     normalise <"$base/actual.raw" >"$base/actual"
     normalise <"$base/expected" >"$base/wanted"
     if ! diff -u --label "$guide:$(cat "$base/line") (the guide)" --label "what the commands print" \

@@ -3,11 +3,13 @@
 #
 #   check_switches.sh <kavlo-validate> <kavlo-report> <man dir> <guide.md> <scratch dir>
 #
-# - every switch of kavlo-validate's usage text has an entry in OPTIONS of
-#   kavlo-validate.1, and every option of `kavlo-report --help` one in kavlo-report.1;
+# - every switch of kavlo-validate's usage text and of its --help has an entry in
+#   OPTIONS of kavlo-validate.1, and every option of `kavlo-report --help` one in
+#   kavlo-report.1;
 # - every switch that a page lists is accepted by its program (a switch the program
 #   does not know would be a page that has run ahead of it, or a misprint);
-# - a switch of kavlo-validate.1 that the usage text leaves out is marked hidden there;
+# - a switch of kavlo-validate.1 that the usage text and --help leave out is marked
+#   hidden there;
 # - the guide's table of all the switches has every switch of kavlo-validate.1.
 # A switch is named by its letters without its value: -e for -e<n>, -tc, --kit.
 set -u
@@ -45,13 +47,20 @@ page_switches() {
 "$validate" >/dev/null 2>usage.txt </dev/null
 usage=$(grep -oE $'^\t-[a-zA-Z]+' usage.txt | tr -d '\t' | sort -u)
 [ -n "$usage" ] || fail "no switch found in kavlo-validate's usage text"
+# --help: each line of its switch list begins with two blanks and the switches.
+"$validate" --help >help.txt 2>&1 </dev/null || fail "kavlo-validate --help ended with $?"
+help_switches=$(grep -E '^  -' help.txt | grep -oE '(^|[ ,])--?[a-z]+' | tr -d ' ,' | sort -u)
+[ -n "$help_switches" ] || fail "no switch found in kavlo-validate --help"
 page_switches "$man/kavlo-validate.1" >validate.page
 [ -s validate.page ] || fail "no switch found in OPTIONS of kavlo-validate.1"
-guide_switches=$(sed -n '/^## 8\. /,/^## [^8]/p' "$guide" | grep -oE '`-[a-z]+' | tr -d '`' | sort -u)
+guide_switches=$(sed -n '/^## 8\. /,/^## [^8]/p' "$guide" | grep -oE '`--?[a-z]+' | tr -d '`' | sort -u)
 [ -n "$guide_switches" ] || fail "no switch found in section 8 of the guide"
 
 for s in $usage; do
     grep -q "^$s"$'\t' validate.page || fail "kavlo-validate.1: no entry in OPTIONS for $s of the usage text"
+done
+for s in $help_switches; do
+    grep -q -- "^$s"$'\t' validate.page || fail "kavlo-validate.1: no entry in OPTIONS for $s of --help"
 done
 while IFS=$'\t' read -r s hidden; do
     # A one-letter switch takes whatever follows as its value; with no data file the
@@ -62,8 +71,8 @@ while IFS=$'\t' read -r s hidden; do
     if [ $status -eq 3 ] || grep -q 'Unknown command line switch' <<<"$out"; then
         fail "kavlo-validate.1 lists $s, which kavlo-validate does not accept"
     fi
-    if ! grep -qx -- "$s" <<<"$usage" && [ "$hidden" != 1 ]; then
-        fail "kavlo-validate.1: $s is not in the usage text but not marked hidden"
+    if ! grep -qx -- "$s" <<<"$usage"$'\n'"$help_switches" && [ "$hidden" != 1 ]; then
+        fail "kavlo-validate.1: $s is in neither the usage text nor --help but not marked hidden"
     fi
     grep -qx -- "$s" <<<"$guide_switches" || fail "the guide's section 8 does not list $s of kavlo-validate.1"
 done <validate.page

@@ -1,6 +1,11 @@
 // First aid for exported files: each finding of the doctor, each mend of the repair
 // and each thing the repair must leave alone, over small files made here.
 #include <gtest/gtest.h>
+// FIFOs: not on Windows, nor in the file system of the web build under node.
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+#define KAVLO_TEST_FIFOS 1
+#include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -209,6 +214,10 @@ TEST_F(Doctor, NamesEachFindingWithItsPlace) {
         EXPECT_EQ(kinds(d, false), c.problems);
         EXPECT_EQ(kinds(d, true), c.notes);
         EXPECT_NE(words(d).find(c.shows), std::string::npos) << words(d);
+        // The same from a caller that reads the file itself, in pieces of a few bytes.
+        PieceDiagnosis pieces(options(c.layout));
+        for (std::size_t at = 0; at < c.bytes.size(); at += 3) pieces.bytes(std::string_view(c.bytes).substr(at, 3));
+        EXPECT_EQ(words(pieces.finish()), words(d));
     }
 }
 
@@ -438,6 +447,12 @@ TEST_F(Repair, NeverWritesOverItsInputOrTheKit) {
     std::error_code ec;
     fs::create_hard_link(root / "in.csv", root / "linked.csv", ec);
     if (!ec) refused.push_back({"in.csv", "linked.csv"});
+#ifdef KAVLO_TEST_FIFOS
+    // Neither read (it would hold the command) nor replaced by a file.
+    ASSERT_EQ(mkfifo((root / "fifo").c_str(), 0600), 0);
+    refused.push_back({"in.csv", "fifo"});
+    refused.push_back({"fifo", "out.csv"});
+#endif
     ScratchDir::write(root / "out.csv", "what was there");
     for (const auto& args : refused) {
         SCOPED_TRACE(args.back());
@@ -454,9 +469,13 @@ TEST_F(Repair, NeverWritesOverItsInputOrTheKit) {
     // No temporary file is left behind.
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(root))
-        if (entry.path().filename() != "linked.csv") left.push_back(entry.path().filename().string());
+        if (entry.path().filename() != "linked.csv" && entry.path().filename() != "fifo")
+            left.push_back(entry.path().filename().string());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"in.csv", "kit", "out.csv"}));
+#ifdef KAVLO_TEST_FIFOS
+    EXPECT_TRUE(fs::is_fifo(root / "fifo"));
+#endif
 }
 
 TEST_F(Doctor, CommandStatusTellsWhetherAnythingWasFound) {

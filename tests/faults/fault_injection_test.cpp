@@ -47,8 +47,18 @@ bool named(const std::string& name, const std::string& file) {
            name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// A full disk: once the injected write has failed, every later write to a file fails
+// too (standard output and standard error are no files on that disk).
+bool disk_fills = false;
+bool disk_full = false;
+
 bool allocation_hook() { return allocations.allows(); }
-bool write_hook(const std::string& name) { return !named(name, writes.file) || writes.allows(); }
+bool write_hook(const std::string& name) {
+    if (disk_full && name != "standard error" && name != "standard output") return false;
+    if (!named(name, writes.file) || writes.allows()) return true;
+    disk_full = disk_fills;
+    return false;
+}
 bool read_hook(const std::string& name) { return !named(name, reads.file) || reads.allows(); }
 
 }  // namespace
@@ -296,6 +306,25 @@ TEST_P(FaultInjection, EveryReadOfEachInputFailing) {
         std::printf("%s run: %s read in %ld blocks, each made to fail\n", mode().name, file.c_str(), n - 1);
         EXPECT_GT(n, 1) << file << " was never read";
     }
+}
+
+// On a full disk the information file cannot take the internal error either: it keeps
+// what the run wrote before the disk filled, and neither ExitCode nor InternalError,
+// as the guide tells a calling system. The run still ends as the lost file's error.
+TEST_P(FaultInjection, FullDiskLeavesTheInformationFileWithoutAnOutcome) {
+    const std::string file = automated(mode()) ? "00000007.ERRORS" : "05046.err";
+    disk_fills = true;
+    Outcome o = run(writes, 1, file);
+    disk_fills = disk_full = false;
+    ASSERT_TRUE(writes.met);
+    const std::string shown_as = automated(mode()) ? ".ERRORS" : file;
+    EXPECT_EQ(o.status, automated(mode()) ? static_cast<int>(IERR_FINPUT) : -1) << o.err;
+    EXPECT_NE(o.err.find("Can't write: " + shown_as + "\n"), std::string::npos) << o.err;
+    const std::string info = ScratchDir::read(mode().info_file);
+    EXPECT_NE(info.find("RulesVersion=1.4\r\n"), std::string::npos) << info;
+    EXPECT_EQ(info.find("ExitCode"), std::string::npos) << info;
+    EXPECT_EQ(info.find("InternalError"), std::string::npos) << info;
+    expect_nothing_half_written();
 }
 
 std::string mode_name(const testing::TestParamInfo<const Mode*>& info) { return info.param->name; }

@@ -79,7 +79,7 @@ check_bundled)
     run check "$kit_built"
     expect_status 0
     expect_stderr
-    grep -q "is complete (.* valid entries, .* outward postcodes, 300 rules)" "$scratch/.out" || fail "no summary"
+    grep -q "is complete (.* valid entries, .* outward postcodes, .* subject codes, 300 rules)" "$scratch/.out" || fail "no summary"
     run check "$kit_source"  # the source form: short_texts.txt instead of 05046.bin
     expect_status 0
     ;;

@@ -3,11 +3,13 @@
 # the Linux build writes (the examples/csv_default case's), and the unpacked
 # kavlo-report must make a page of it that counts its errors, with the kit's texts.
 #
-#   cmake -DGENERATOR=DEB|ZIP -DCPACK=<cpack> -DCPACK_CONFIG=<CPackConfig.cmake>
+#   cmake -DGENERATOR=DEB|TGZ|ZIP -DCPACK=<cpack> -DCPACK_CONFIG=<CPackConfig.cmake>
 #         -DSCRATCH=<dir> -DEXPECTED=<05046.err> [-DEMULATOR=<a|b|...>] [-DLINTIAN=<lintian>]
-#         [-DWEB_PAGE=<kavlo-validate.html>] -P package_test.cmake
+#         [-DWEB_PAGE=<kavlo-validate.html>] [-DREADME=<README.md>] -P package_test.cmake
 # With WEB_PAGE, the package must carry that page: in share/kavlo-validate/web/ of the
-# .deb, at the top of the zip's folder.
+# .deb and the tar archive, at the top of the zip's folder. The tar archive carries no
+# file of Debian's own (the changelog.Debian.gz of the .deb), and is unpacked and run
+# by the commands that README gives for it.
 string(REPLACE "|" ";" emulator "${EMULATOR}")
 
 function(run what)
@@ -42,6 +44,37 @@ if(GENERATOR STREQUAL "DEB")
   file(GLOB kit_files ${share}/kit/* ${share}/examples/*)
   file(COPY ${kit_files} DESTINATION ${SCRATCH}/work)
   set(work ${SCRATCH}/work)
+elseif(GENERATOR STREQUAL "TGZ")
+  # README's commands for the tar archive, run as they stand in the directory that
+  # holds it, /opt standing for a directory of the test's own.
+  file(READ ${README} readme)
+  string(REGEX MATCH "\n      tar xzf [^\n]*\n(      [^\n]*\n)*" block "${readme}")
+  if(NOT block)
+    message(FATAL_ERROR "no block of commands beginning with tar xzf in ${README}")
+  endif()
+  string(REPLACE "\n      " "\n" block "${block}")
+  string(REPLACE "/opt" "${SCRATCH}/root" block "${block}")
+  file(WRITE ${SCRATCH}/readme_tar.sh "${block}")
+  execute_process(COMMAND bash -e ${SCRATCH}/readme_tar.sh WORKING_DIRECTORY ${SCRATCH}/packages
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT status EQUAL 0 OR NOT EXISTS ${SCRATCH}/packages/run/05046.err)
+    message(FATAL_ERROR "README's commands for the tar archive ended with status ${status}, without "
+                        "05046.err in the directory they made:\n${block}\n${out}")
+  endif()
+  file(GLOB folder ${SCRATCH}/root/*)
+  file(GLOB_RECURSE debian_only ${folder}/*changelog.Debian*)
+  if(debian_only)
+    message(FATAL_ERROR "the tar archive carries a file of the .deb's: ${debian_only}")
+  endif()
+  set(bin ${folder}/bin)
+  set(share ${folder}/share/kavlo-validate)
+  set(validate ${bin}/kavlo-validate)
+  set(kit_tool ${bin}/kavlo-kit)
+  set(report ${bin}/kavlo-report)
+  set(kit ${share}/kit)
+  file(GLOB kit_files ${share}/kit/* ${share}/examples/*)
+  file(COPY ${kit_files} DESTINATION ${SCRATCH}/work)
+  set(work ${SCRATCH}/work)
 else()
   file(GLOB package ${SCRATCH}/packages/*.zip)
   run("unzip" ${CMAKE_COMMAND} -E chdir ${SCRATCH}/root ${CMAKE_COMMAND} -E tar xf ${package})
@@ -60,7 +93,7 @@ else()
 endif()
 
 if(WEB_PAGE)
-  if(GENERATOR STREQUAL "DEB")
+  if(GENERATOR STREQUAL "DEB" OR GENERATOR STREQUAL "TGZ")
     set(packaged_page ${share}/web/kavlo-validate.html)
   else()
     set(packaged_page ${folder}/kavlo-validate.html)

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -528,6 +529,128 @@ TEST_F(ReportCommand, KnowsHowItsRunEnded) {
     page = read_file(run_dir / "report.html");
     EXPECT_EQ(verdict(page), "Not ready to submit: 25 errors in 17 records.");
     EXPECT_TRUE(holds(page, "No information file"));
+}
+
+// ---- What probably went wrong.
+
+// The part of the page that says what probably went wrong, or "" when it has none.
+std::string first_aid_section(const std::string& page) {
+    std::size_t at = page.find("<section id=\"what-went-wrong\"");
+    return at == std::string::npos ? "" : page.substr(at, page.find("</section>", at) - at);
+}
+
+// The title of the first finding there.
+std::string first_finding(const std::string& section) {
+    std::size_t at = section.find("<li class=\"finding\"><p class=\"title\"><strong>");
+    if (at == std::string::npos) return "";
+    at = section.find("<strong>", at) + 8;
+    return section.substr(at, section.find("</strong>", at) - at);
+}
+
+// Every line of the sample changed by `change`, with the sample's own line ends.
+std::string each_line(const std::vector<std::string>& lines, const std::function<std::string(std::string)>& change) {
+    std::string out;
+    for (const std::string& line : lines) out += change(line) + "\r\n";
+    return out;
+}
+
+// The same with the first line alone changed.
+std::string first_line(std::vector<std::string> lines, const std::function<std::string(std::string)>& change) {
+    lines[0] = change(lines[0]);
+    return each_line(lines, [](std::string l) { return l; });
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    if (std::size_t at = text.find(from); at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+// The sample taken through the kinds of damage a spreadsheet does. Each is named
+// first, right under the verdict, with its fix: from the data file, when it is beside
+// the run's information file and unchanged since the run; from the signs in the error
+// file when it is not, saying why. A clean file's run has no such part.
+TEST_F(ReportCommand, SaysWhatProbablyWentWrong) {
+    fs::path run_dir = lay_out(sample_set(), "first_aid");
+    const std::vector<std::string> sample = read_lines(run_dir / "sample.csv");
+    const std::string first_name = "Northgate Logistics Software Ltd";
+    struct Case {
+        const char* what;
+        std::string data;
+        std::string from_data;    // the first finding's title, the data file read
+        std::string from_errors;  // the same, from the error file alone
+        std::string fix;
+    } cases[] = {
+        {"lost zeros", each_line(sample, [](std::string l) { return replaced(l, "05046,0107,", "5046,107,"); }),
+         "Leading zeros lost in 89 values of 3 fields: a spreadsheet read these columns as numbers",
+         "Leading zeros lost in 89 values of 3 fields: a spreadsheet read these columns as numbers",
+         "Import the file with every column as text and save it again (see below)"},
+        {"a byte-order mark", "\xEF\xBB\xBF" + each_line(sample, [](std::string l) { return l; }),
+         "A byte-order mark (UTF-8) before the first record", "A byte-order mark (UTF-8) before the first record",
+         "Run kavlo-kit repair, which takes the mark off"},
+        {"UTF-8 and markup",
+         first_line(sample, [&](std::string l) { return replaced(l, first_name, "Soci\xC3\xA9t\xC3\xA9 <i>G</i>"); }),
+         "2 characters are not ASCII (UTF-8 text), on 1 line", "1 character is not ASCII (UTF-8 text), on 1 line",
+         "Replace each by its plain form"},
+        {"semicolons", each_line(sample, [](std::string l) { std::replace(l.begin(), l.end(), ',', ';'); return l; }),
+         "The file is separated by semicolons, not commas", "Line 1 reads as one field",
+         "with a comma as the field delimiter"},
+        {"a doubled quote",
+         first_line(sample, [&](std::string l) { return replaced(l, first_name, "\"The \"\"Red\"\" Lion, Leeds\""); }),
+         "1 line has a doubled quote (&quot;&quot;) inside a quoted value",
+         "1 line has a doubled quote (&quot;&quot;) inside a quoted value",
+         "Replace the double quotes inside values by single quotes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(run_dir / "data.csv", c.data);
+        ASSERT_LE(run(run_dir, KAVLO_BINARY, {"data.csv", "-q"}).status, 1);
+        ASSERT_EQ(report(run_dir, {"05046.err"}).status, 0);
+        std::string page = read_file(run_dir / "report.html");
+        std::string section = first_aid_section(page);
+        EXPECT_EQ(first_finding(section), c.from_data) << section;
+        EXPECT_TRUE(holds(section, "Found in the data file, data.csv, by the checks of kavlo-kit doctor."));
+        EXPECT_TRUE(holds(section, "<strong>Fix:</strong> ")) << section;
+        EXPECT_TRUE(holds(section, c.fix)) << section;
+        // First: after the verdict, before the notices and the run.
+        const std::size_t at = page.find("id=\"what-went-wrong\"");
+        EXPECT_LT(page.find("id=\"verdict\""), at);
+        EXPECT_LT(at, page.find("id=\"run\""));
+        EXPECT_TRUE(page.find("id=\"notices\"") == std::string::npos || at < page.find("id=\"notices\""));
+        EXPECT_FALSE(holds(page, "<i>G"));
+        if (holds(c.data, "<i>G")) {
+            EXPECT_TRUE(holds(section, "Soci\xC3\xA9t\xC3\xA9 &lt;i&gt;G&lt;/i&gt;")) << section;
+        }
+        EXPECT_TRUE(holds(page, "Data file checked</th><td>by the checks of kavlo-kit doctor: "));
+
+        // The data file gone: the error file's signs alone, and why.
+        fs::rename(run_dir / "data.csv", run_dir / "away.csv");
+        ASSERT_EQ(report(run_dir, {"05046.err"}).status, 0);
+        fs::rename(run_dir / "away.csv", run_dir / "data.csv");
+        section = first_aid_section(read_file(run_dir / "report.html"));
+        EXPECT_EQ(first_finding(section), c.from_errors) << section;
+        EXPECT_TRUE(holds(section, "Read from the error file alone: the data file was not read, since data.csv is "
+                                   "not beside 05046.INF. To learn more, run kavlo-kit doctor data.csv where the "
+                                   "data file is."))
+            << section;
+        EXPECT_TRUE(holds(section, c.fix)) << section;
+    }
+
+    // A data file changed since the run is not read: the run's files are older than it.
+    age(run_dir / "05046.err", 60);
+    age(run_dir / "05046.INF", 60);
+    ASSERT_EQ(report(run_dir, {"05046.err"}).status, 0);
+    std::string page = read_file(run_dir / "report.html");
+    EXPECT_TRUE(holds(first_aid_section(page), "since data.csv has changed since the run")) << page;
+
+    // A clean file: nothing found, and no such part.
+    const std::vector<std::string> clean(sample.begin(), sample.begin() + 25);  // the sample's errors begin at 26
+    write_file(run_dir / "clean.csv", each_line(clean, [](std::string l) { return l; }));
+    ASSERT_EQ(run(run_dir, KAVLO_BINARY, {"clean.csv", "-q"}).status, 1);
+    ASSERT_EQ(report(run_dir, {"05046.err"}).status, 0);
+    page = read_file(run_dir / "report.html");
+    EXPECT_EQ(first_aid_section(page), "");
+    EXPECT_TRUE(holds(page, "<th>Data file checked</th><td>by the checks of kavlo-kit doctor: nothing found in "
+                            "clean.csv</td>"));
 }
 
 // A page may be mailed: it names no directory of the machine it was made on, however

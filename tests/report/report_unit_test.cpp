@@ -16,6 +16,7 @@
 
 #include "../file_text.h"
 #include "error_file.h"
+#include "first_aid.h"
 #include "html_page.h"
 #include "kit_texts.h"
 #include "report_model.h"
@@ -430,6 +431,52 @@ TEST(Gathering, CountsPerRuleFieldAndRecord) {
     for (std::size_t i = 1; i < top.size(); ++i) EXPECT_EQ(top[i].line, i);  // then in line order
 }
 
+// What the error file shows of its data file reaches the doctor's signs as the run
+// read it: each breach's value by its field (error lines count fields from 1), not the
+// passes of -v; codes by the kit's lists; the layout by the run's switches.
+TEST(Gathering, SignsOfTheDataFileInTheErrorFile) {
+    const fs::path dir = fs::path(KAVLO_REPORT_SCRATCH) / "unit" / "signs";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "05046va.csv", std::ios::binary) << "INSTID,0107,x\r\n";
+    kavlo::doctor::KitLists lists;
+    ASSERT_EQ(load_kit_lists(std::nullopt, {dir / "05046.err"}, lists), dir / "05046va.csv");
+    RunInfo info;
+    info.path = "05046.INF";
+    info.switches = {"-x", "-TF"};
+    Report report(&lists);
+    std::size_t run = report.add_run(info);
+    {
+        Report::Intake intake = report.intake(run, named("05046.err"));
+        for (std::uint64_t line = 1; line <= 3; ++line) {
+            Outcome recid = outcome(line, 33548, 99, 1), instid = outcome(line, 33328, 99, 2);
+            recid.value = "5046";
+            instid.value = "107";
+            Outcome pass = outcome(line, 0, 0, 14);  // SALARY, passed
+            pass.value = "25500";
+            for (const Outcome& o : {recid, instid, pass}) intake.outcome(o);
+        }
+        intake.structure_error({20, 4, "Only 9 full field(s) in Line 00000004", "data.txt"});
+    }
+    complete_run(report.run(run).info, {}, {}, &lists, report.run(run).first_aid);
+    report.finish();
+    const FirstAid& aid = report.runs()[0].first_aid;
+    ASSERT_EQ(aid.from_error_file.size(), 2u);
+    EXPECT_EQ(aid.from_error_file[0].title, "1 line has fewer than 292 characters");
+    EXPECT_EQ(aid.from_error_file[0].details, std::vector<std::string>{"line 4: 9 full fields"});
+    EXPECT_EQ(aid.from_error_file[1].details,
+              (std::vector<std::string>{"RECID: 3 values, such as 5046 for 05046 (lines 1, 2 and 3)",
+                                        "INSTID: 3 values, such as 107 for 0107 (lines 1, 2 and 3)",
+                                        "RECID reads 5046 on 3 lines: the mark of a spreadsheet that read it as "
+                                        "a number."}));
+    EXPECT_FALSE(aid.from_data_file);
+    std::string page = make_page(report, KitTexts());
+    EXPECT_LT(page.find("<h2>What probably went wrong</h2>"), page.find("id=\"notices\""));
+    EXPECT_NE(page.find("Read from the error file alone: the data file was not read, since no information file "
+                        "(05046.INF) names it."),
+              std::string::npos);
+}
+
 // ---- The page.
 
 TEST(Page, HostileTextIsEscaped) {
@@ -592,6 +639,9 @@ TEST(Page, BoundedWhateverTheFileHolds) {
     EXPECT_NE(page.find("and 1,500 more, not listed here"), std::string::npos);
     EXPECT_NE(page.find("00000500 K"), std::string::npos);
     EXPECT_EQ(page.find("00000501 K"), std::string::npos);
+    // What probably went wrong: the first few places, the rest counted.
+    EXPECT_NE(page.find("500,000 characters are not ASCII (UTF-8 text), on 500,000 lines"), std::string::npos);
+    EXPECT_NE(page.find("<li>and 499,995 more</li>"), std::string::npos);
 }
 
 // ---- The run's information file.

@@ -7,7 +7,12 @@
 // right, nothing may be logged on the console, and no request may be made but for
 // data: and blob: URLs. Screenshots are left in the output directory.
 //
-//   node browser_test.js <page> <cases dir> <examples dir> <sample kit dir> <output dir>
+// Files of 50,000 and 80,000 records, larger than the blocks the page reads and with
+// error files of several of the chunks it writes, are checked against the command-line
+// web build's runs of them, the first as the page runs it and the second as a browser
+// that cannot suspend WebAssembly would (no reading ahead, larger blocks).
+//
+//   node browser_test.js <page> <cases dir> <examples dir> <sample kit dir> <output dir> <kavlo-validate.js>
 //
 // Exits 77 (skipped) when no Chromium is found (chromium or chromium-browser on PATH,
 // or KAVLO_CHROMIUM) or puppeteer-core is not installed (npm ci in tests/web), unless
@@ -17,7 +22,7 @@ const fs = require("fs");
 const path = require("path");
 const childProcess = require("child_process");
 
-const [pagePath, casesDir, examplesDir, kitDir, outDir] = process.argv.slice(2).map((p) => path.resolve(p));
+const [pagePath, casesDir, examplesDir, kitDir, outDir, validatorCli] = process.argv.slice(2).map((p) => path.resolve(p));
 // CI says KAVLO_BROWSER_TEST_REQUIRED=1: there a missing browser or package fails.
 const SKIP = process.env.KAVLO_BROWSER_TEST_REQUIRED === "1" ? 1 : 77;
 
@@ -229,9 +234,7 @@ async function badInput(p) {
   await p.page.select("#opt-fields-mode", "all");
 
   // A larger file: the progress is shown, and a run can be cancelled and another run.
-  const big = path.join(outDir, "big.csv");
-  const record = fs.readFileSync(path.join(examplesDir, "sample.csv"), "latin1").split("\n")[0] + "\n";
-  fs.writeFileSync(big, record.repeat(50000));
+  const big = bigFile(50000);
   await p.choose("#data-file", big);
   await waitFor("the line count", async () => (await p.text("data-summary")).includes("50,000 lines"));
   await p.page.evaluate(() => {
@@ -250,6 +253,83 @@ async function badInput(p) {
   check(/^(No errors found|Not ready to submit).* 50,000 records$/.test(after), "the run after a cancel: " + after);
   const seen = await p.page.evaluate(() => window.progressSeen);
   check(seen.some((text) => /^Checked [\d,]+ of 50,000 lines\.$/.test(text)), "no progress was shown: " + JSON.stringify(seen));
+  await checkBigRun(p, big, "true");
+}
+
+// The sample's records over and over: 50,000 make about 11 MB and an error file of
+// 2.5 MB.
+function bigFile(count) {
+  const big = path.join(outDir, "big-" + count + ".csv");
+  const records = fs.readFileSync(path.join(examplesDir, "sample.csv"), "latin1").split("\n").filter((line) => line);
+  fs.writeFileSync(big, Array.from({length: count}, (_, i) => records[i % records.length] + "\n").join(""), "latin1");
+  return big;
+}
+
+// The command-line web build's error file of `data`, run with -e0 in a copy of the kit.
+function commandLineErrors(data) {
+  const dir = path.join(outDir, "command-line");
+  fs.rmSync(dir, {recursive: true, force: true});
+  fs.mkdirSync(dir);
+  for (const name of fs.readdirSync(kitDir)) fs.copyFileSync(path.join(kitDir, name), path.join(dir, name));
+  fs.copyFileSync(data, path.join(dir, path.basename(data)));
+  const ran = childProcess.spawnSync(process.execPath, [validatorCli, path.basename(data), "-e0"], {cwd: dir, encoding: "latin1"});
+  check(ran.status === 0 || ran.status === 1, "the command-line build's run of " + path.basename(data) + " ended with " + ran.status);
+  return fs.readFileSync(path.join(dir, "05046.err"));
+}
+
+// The last run was of `data` with -e0: its error file must be the command-line
+// build's, and it must have been read ahead or not, as `readAhead` says.
+async function checkBigRun(p, data, readAhead) {
+  check(await p.page.$eval("#verdict-detail", (e) => e.dataset.readAhead) === readAhead,
+        "the run of " + path.basename(data) + " was not read " + (readAhead === "true" ? "ahead" : "block by block"));
+  const errors = await p.download("05046.err");
+  check(errors.length > 2 << 20, "the error file of " + path.basename(data) + " holds only " + errors.length + " bytes");
+  check(errors.equals(commandLineErrors(data)), "the error file of " + path.basename(data) + " differs from the command line's");
+}
+
+// The same run where WebAssembly cannot be suspended: the worker reads each block
+// when the program reaches it.
+async function withoutSuspending(browser) {
+  const page = await browser.newPage();
+  watch(page);
+  await page.goto(pageUrl(), {waitUntil: "load"});
+  await page.evaluate(() => {
+    const source = document.getElementById("worker-source");
+    source.textContent = "delete WebAssembly.Suspending;\n" + source.textContent;
+  });
+  const p = new PageCheck(browser, page, path.join(outDir, "downloads"));
+  const big = bigFile(80000);
+  await p.choose("#data-file", big);
+  await waitFor("the line count", async () => (await p.text("data-summary")).includes("80,000 lines"));
+  await p.setChecked("opt-e0", true);
+  check(/^Not ready to submit: [\d,]+ errors in [\d,]+ of 80,000 records$/.test(await p.run()), "the run without suspending");
+  await checkBigRun(p, big, "false");
+  await page.close();
+}
+
+const pageUrl = () => "file://" + pagePath.split(path.sep).map(encodeURIComponent).join("/");
+
+// Anything the page logs, any failure and any request but for data: and blob: URLs
+// is a problem, the worker's too (a refused connection is reported in its log; the
+// log's entries so far come with its enabling).
+function watch(page) {
+  page.on("console", (message) => {
+    problems.push("console " + message.type() + ": " + message.text());
+  });
+  page.on("pageerror", (error) => problems.push("page error: " + error.message));
+  const allowed = (url) => url.startsWith("data:") || url.startsWith("blob:") || url === pageUrl();
+  page.on("request", (request) => {
+    if (!allowed(request.url())) problems.push("request: " + request.url());
+  });
+  page.on("workercreated", (worker) => {
+    const session = worker.client;
+    session.on("Log.entryAdded", ({entry}) => problems.push("worker log " + entry.level + ": " + entry.text));
+    session.on("Network.requestWillBeSent", ({request}) => {
+      if (!allowed(request.url)) problems.push("worker request: " + request.url);
+    });
+    session.send("Log.enable").catch(() => {});
+    session.send("Network.enable").catch(() => {});
+  });
 }
 
 async function main() {
@@ -261,28 +341,9 @@ async function main() {
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
   const browser = await puppeteer.launch({executablePath: chromium, headless: true, args: args,
                                           userDataDir: path.join(outDir, "profile")});
-  const pageUrl = "file://" + pagePath.split(path.sep).map(encodeURIComponent).join("/");
   try {
     const page = await browser.newPage();
-    page.on("console", (message) => {
-      problems.push("console " + message.type() + ": " + message.text());
-    });
-    page.on("pageerror", (error) => problems.push("page error: " + error.message));
-    const allowed = (url) => url.startsWith("data:") || url.startsWith("blob:") || url === pageUrl;
-    page.on("request", (request) => {
-      if (!allowed(request.url())) problems.push("request: " + request.url());
-    });
-    // A worker's own log (a refused connection is reported there) and its requests;
-    // the log's entries so far come with its enabling.
-    page.on("workercreated", (worker) => {
-      const session = worker.client;
-      session.on("Log.entryAdded", ({entry}) => problems.push("worker log " + entry.level + ": " + entry.text));
-      session.on("Network.requestWillBeSent", ({request}) => {
-        if (!allowed(request.url)) problems.push("worker request: " + request.url);
-      });
-      session.send("Log.enable").catch(() => {});
-      session.send("Network.enable").catch(() => {});
-    });
+    watch(page);
     // The report's frame may be a process of its own: its log too.
     browser.on("targetcreated", async (target) => {
       if (target.type() !== "other" && target.type() !== "iframe") return;
@@ -298,11 +359,12 @@ async function main() {
     });
     const cdp = await browser.target().createCDPSession();
     await cdp.send("Browser.setDownloadBehavior", {behavior: "allow", downloadPath: downloads});
-    await page.goto(pageUrl, {waitUntil: "load"});
+    await page.goto(pageUrl(), {waitUntil: "load"});
     const p = new PageCheck(browser, page, downloads);
     await sampleRuns(p);
     await ownKit(p);
     await badInput(p);
+    await withoutSuspending(browser);
   } finally {
     await browser.close();
   }

@@ -1,23 +1,10 @@
 #include "command_line.h"
 
-#include <cctype>
 #include <cstdio>
 
 namespace kavlo::doctor {
 
 namespace {
-
-// -tc, -tf, -tt in either case, as the program takes them.
-std::optional<Layout> layout_switch(const std::string& arg) {
-    if (arg.size() != 3 || arg[0] != '-' || std::tolower(static_cast<unsigned char>(arg[1])) != 't')
-        return std::nullopt;
-    switch (std::tolower(static_cast<unsigned char>(arg[2]))) {
-    case 'c': return Layout::comma;
-    case 'f': return Layout::fixed;
-    case 't': return Layout::tab;
-    default: return std::nullopt;
-    }
-}
 
 std::nullopt_t refuse(const std::string& problem, const char* usage) {
     std::fprintf(stderr, "kavlo-kit: %s\nusage: %s\n", problem.c_str(), usage);

@@ -3,7 +3,6 @@
 #pragma once
 #include <algorithm>
 #include <cstddef>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -12,6 +11,7 @@
 #include <string_view>
 
 #include "tally.h"
+#include "tool_files.h"
 
 namespace kavlo::doctor {
 
@@ -89,18 +89,22 @@ private:
 };
 
 // Reads a file a megabyte at a time into on_piece(std::string_view), an empty file as
-// one empty piece; false when it cannot be opened or a read fails.
+// one empty piece; false when it cannot be opened or a read fails. It is read as the
+// tools read every input: only a regular file (a device or a FIFO would hold the
+// command forever), no further than the size it had when it was opened, whatever
+// characters its name holds.
 template <class OnPiece>
 bool read_file(const std::filesystem::path& path, OnPiece&& on_piece) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.string().c_str(), "rb"), std::fclose);
-    if (!file) return false;
+    tools::InputFile file;
+    std::string problem;
+    if (!file.open(path, problem)) return false;
     std::vector<char> buffer(READ_BYTES);
     bool any = false;
-    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), file.get())) {
+    while (std::size_t n = file.read(buffer.data(), buffer.size())) {
         any = true;
         on_piece(std::string_view(buffer.data(), n));
     }
-    if (std::ferror(file.get())) return false;
+    if (file.failed()) return false;
     if (!any) on_piece(std::string_view());
     return true;
 }

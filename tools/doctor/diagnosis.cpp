@@ -1,5 +1,6 @@
 // The diagnosis of a file (read once, a megabyte at a time), the signs of an error
 // file, and the remedies' steps.
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -22,6 +23,17 @@ std::string read_as(const Tally& t) {
 }
 
 }  // namespace
+
+std::optional<Layout> layout_switch(std::string_view arg) {
+    if (arg.size() != 3 || arg[0] != '-' || std::tolower(static_cast<unsigned char>(arg[1])) != 't')
+        return std::nullopt;
+    switch (std::tolower(static_cast<unsigned char>(arg[2]))) {
+    case 'c': return Layout::comma;
+    case 'f': return Layout::fixed;
+    case 't': return Layout::tab;
+    default: return std::nullopt;
+    }
+}
 
 unsigned Diagnosis::problems() const {
     unsigned n = 0;
@@ -67,6 +79,29 @@ std::optional<Diagnosis> diagnose_file(const std::filesystem::path& path, const 
     std::optional<Tally> tally = tally_file(path, options);
     if (!tally) return std::nullopt;
     return diagnosis_of(*tally);
+}
+
+PieceDiagnosis::PieceDiagnosis(const Options& options)
+    : tally_(std::make_unique<Tally>()), scan_(std::make_unique<FileScan>(options, *tally_)) {}
+
+PieceDiagnosis::~PieceDiagnosis() = default;
+
+// The encoding is told by the first piece, so the first DETECT_BYTES are gathered
+// into one, as a file's first read gives them.
+void PieceDiagnosis::bytes(std::string_view piece) {
+    if (started_) return scan_->bytes(piece);
+    head_.append(piece);
+    if (head_.size() < DETECT_BYTES) return;
+    started_ = true;
+    scan_->bytes(head_);
+    head_ = std::string();
+}
+
+Diagnosis PieceDiagnosis::finish() {
+    if (!started_) scan_->bytes(head_);  // a short file, or an empty one as one empty piece
+    started_ = true;
+    scan_->finish();
+    return diagnosis_of(*tally_);
 }
 
 std::vector<Remedy> remedies_of(const std::vector<Finding>& findings) {
@@ -165,6 +200,7 @@ void ErrorFileSigns::structure_error(std::uint64_t line, std::string_view messag
             illegal_character(number, static_cast<unsigned>(position), byte);
     } else if (std::sscanf(text.c_str(), "Only %d full field(s) in Line %lu", &fields, &number) == 2 &&
                text.find("full field") != std::string::npos) {
+        t.layout = Layout::fixed;  // the program says so of fixed-length lines only
         t.fewer_columns.add(line, NO_FIELD, std::to_string(fields));
     } else if (std::sscanf(text.c_str(), "Only %d fields in Line %lu", &fields, &number) == 2) {
         if (fields == 1) t.structure_one_field.add(line);

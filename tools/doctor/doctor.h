@@ -20,7 +20,7 @@
 //
 // Using it from another tool (the report, say), which links the CMake target
 // kavlo_doctor (it brings kavlo_core, whose field table, splitter and value checks it
-// reads):
+// reads, and kavlo_tool_files, through which it reads and writes files):
 //
 //   kavlo::doctor::KitLists kit;
 //   kit.load(kit_dir);                          // optional: without it only RECID,
@@ -28,6 +28,7 @@
 //   options.layout = Layout::comma;             // lost zeros
 //   options.kit = &kit;
 //   std::optional<Diagnosis> d = diagnose_file(path, options);   // nullopt: unreadable
+//   // (or PieceDiagnosis, handed the file's bytes by a caller that reads them itself)
 //   for (const Finding& f : d->findings) ... f.title, f.details, f.effect, f.fix ...
 //   for (Remedy r : remedies_of(d->findings)) ... remedy_steps(r) ...
 //
@@ -60,6 +61,9 @@ namespace kavlo::doctor {
 
 // How the program is told to read the file: -tc (the default), -tt, -tf.
 enum class Layout { comma, tab, fixed };
+// The layout a switch chooses, in either case as the program takes it; nullopt for
+// any other argument.
+std::optional<Layout> layout_switch(std::string_view arg);
 
 // The valid-entry lists of a kit's 05046va.csv, read line by line as the program reads
 // them (the same splitter, the same field names).
@@ -134,6 +138,29 @@ struct Diagnosis {
 Diagnosis diagnose_bytes(std::string_view bytes, const Options& options);
 std::optional<Diagnosis> diagnose_file(const std::filesystem::path& path, const Options& options);
 
+class Tally;
+class FileScan;
+
+// The same of a file that the caller reads for its own ends too (the report counts its
+// lines) and hands over a piece at a time, in order, the pieces of any size.
+class PieceDiagnosis {
+public:
+    explicit PieceDiagnosis(const Options& options);
+    ~PieceDiagnosis();
+    PieceDiagnosis(const PieceDiagnosis&) = delete;
+    PieceDiagnosis& operator=(const PieceDiagnosis&) = delete;
+
+    void bytes(std::string_view piece);
+    // After the last piece; once.
+    Diagnosis finish();
+
+private:
+    std::unique_ptr<Tally> tally_;
+    std::unique_ptr<FileScan> scan_;
+    std::string head_;  // the first bytes, until there are enough to tell the encoding
+    bool started_ = false;
+};
+
 // The remedies the findings refer to, each once, in the order first referred to.
 std::vector<Remedy> remedies_of(const std::vector<Finding>& findings);
 
@@ -150,8 +177,6 @@ std::string render_text(const Diagnosis& diagnosis, std::string_view file_name,
                         const std::vector<std::string>& remarks = {});
 // The one-line summary alone (the last line of render_text, without its "\n").
 std::string summary_line(const Diagnosis& diagnosis, std::string_view file_name);
-
-class Tally;
 
 // The signs that an error file shows of what happened to its data file, asked of the
 // same checks. Feed it what the error file holds, in file order; then ask for the

@@ -217,7 +217,8 @@ void Words::quotes() {
 void Words::column_count(bool layout_explained) {
     if (layout_explained) return;
     const bool fixed = t.layout == Layout::fixed;
-    const char* unit = fixed ? " characters" : " columns";
+    // An error file tells how many fields a short fixed-length line holds, not its length.
+    const char* unit = fixed ? (t.from_error_file ? " full fields" : " characters") : " columns";
     if (t.fewer_columns.count != 0) {
         Finding& f = add(Kind::column_count,
                          plural(t.fewer_columns.count, "line has", "lines have") +
@@ -365,7 +366,8 @@ void Words::lost_zeros() {
         f.fix = "Check each value named and type its zeros back; kavlo-kit repair leaves them, since nothing shows "
                 "that a spreadsheet took them away.";
     }
-    f.remedies = {Remedy::import_as_text, Remedy::save_as_csv};
+    // Slips made by hand are typed back, not imported again.
+    if (marked != 0) f.remedies = {Remedy::import_as_text, Remedy::save_as_csv};
 }
 
 void Words::duplicates() {

@@ -3,13 +3,12 @@
 #include <cstdio>
 #include <limits>
 #include <new>
-#include <random>
 
 #include "command_line.h"
-#include "common/platform.h"
 #include "commands.h"
 #include "scan.h"
 #include "text.h"
+#include "tool_files.h"
 
 namespace kavlo::doctor {
 
@@ -199,27 +198,6 @@ std::optional<std::string> refusal(const fs::path& in, const fs::path& out, cons
     return std::nullopt;
 }
 
-std::string temporary_name(const fs::path& out, unsigned attempt) {
-    static std::random_device random;
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".repair-%08x-%u.tmp", static_cast<unsigned>(random()), attempt);
-    return (out.parent_path() / std::string(".").append(out.filename().string()).append(suffix)).string();
-}
-
-// A new file beside out, made exclusively ("x": never one that exists already). The C
-// library of the Windows build ignores "x", so a name that exists is passed over
-// first as well.
-std::FILE* create_temporary(const fs::path& out, std::string& name) {
-    for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        name = temporary_name(out, attempt);
-        std::error_code ec;
-        if (fs::exists(name, ec)) continue;
-        if (std::FILE* file = std::fopen(name.c_str(), "wbx")) return file;
-        if (!fs::exists(name, ec)) break;
-    }
-    return nullptr;
-}
-
 std::string change_text(const Change& c) {
     std::string text = c.what + ": ";
     if (!c.where.first.empty() && !c.where.first.front().text.empty())
@@ -260,37 +238,6 @@ std::string report(const std::string& in, const std::string& out, bool dry_run, 
     return text;
 }
 
-// The temporary file beside OUT, removed unless it was put in OUT's place; so a repair
-// that fails, or runs out of memory, leaves no half-written file.
-class Temporary {
-public:
-    explicit Temporary(const fs::path& out) : file_(create_temporary(out, name_)) {}
-    ~Temporary() {
-        if (file_ != nullptr) std::fclose(file_);
-        std::error_code ec;
-        if (!placed_) fs::remove(name_, ec);
-    }
-    Temporary(const Temporary&) = delete;
-    Temporary& operator=(const Temporary&) = delete;
-
-    bool open() const { return file_ != nullptr; }
-    void write(std::string_view bytes) {
-        written_ = written_ && std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
-    }
-    // Closes the file and puts it in OUT's place; false when it was not all written.
-    bool place_as(const std::string& out) {
-        written_ = std::fclose(file_) == 0 && written_;
-        file_ = nullptr;
-        placed_ = written_ && replace_file(name_, out);
-        return placed_;
-    }
-
-private:
-    std::string name_;
-    std::FILE* file_;
-    bool written_ = true, placed_ = false;
-};
-
 using Reading = std::function<bool(const std::function<void(std::string_view)>&)>;
 
 // Mends IN into OUT, or only tells what it would do; false, with the reason written,
@@ -303,17 +250,21 @@ bool mend_into(const CommandLine& line, const Tally& before, const Options& opti
         std::fprintf(stderr, "kavlo-kit: cannot read %s\n", in.c_str());
         return false;
     }
-    Temporary file(out);
-    if (!file.open()) {
-        std::fprintf(stderr, "kavlo-kit: cannot write in the directory of %s\n", out.c_str());
+    // Written to a temporary created beside OUT, which takes OUT's place only once
+    // whole and is removed on every other end (a failed read, memory running out, an
+    // interrupt), so a repair that fails leaves no half-written file.
+    tools::OutputFile file(out);
+    std::string problem;
+    if (!file.open(problem)) {
+        std::fprintf(stderr, "kavlo-kit: cannot write %s: %s\n", out.c_str(), problem.c_str());
         return false;
     }
     if (!mend(before, options, read, [&](std::string_view bytes) { file.write(bytes); }, mending)) {
         std::fprintf(stderr, "kavlo-kit: cannot read %s; %s is not written\n", in.c_str(), out.c_str());
         return false;
     }
-    if (file.place_as(out)) return true;
-    std::fprintf(stderr, "kavlo-kit: cannot write %s\n", out.c_str());
+    if (file.commit(problem)) return true;
+    std::fprintf(stderr, "kavlo-kit: cannot write %s: %s\n", out.c_str(), problem.c_str());
     return false;
 }
 

@@ -96,7 +96,8 @@ std::string control_name(unsigned char byte) {
 }
 
 std::string place_text(const Place& place) {
-    std::string text = "line " + std::to_string(place.line);
+    // Line 0: an error file's message that names no line (automated mode's quote).
+    std::string text = place.line != 0 ? "line " + std::to_string(place.line) : "a line the error file does not name";
     if (place.field != NO_FIELD) text += std::string(", ") + field_table[place.field].name;
     return text;
 }

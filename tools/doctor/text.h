@@ -25,7 +25,7 @@ std::string control_name(unsigned char byte);
 // Windows-1252, control characters as '?'; at most 60 characters.
 std::string shown(std::string_view value);
 
-// "line 7", "line 7, EMPNAME"
+// "line 7", "line 7, EMPNAME" (line 0: a line an error file does not name)
 std::string place_text(const Place& place);
 // "lines 1, 2, 3, 4, 5 and 40 more", "line 46", "lines 46 and 47"
 std::string lines_text(const Sample& sample);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "first_aid.h"
 #include "sha256.h"
 #include "text.h"
 
@@ -78,6 +79,17 @@ code, .mono { font-family: ui-monospace, "DejaVu Sans Mono", Menlo, Consolas, mo
 .notice strong { display: block; margin-bottom: 2px; }
 .notice.stop { background: #fdecea; border-color: #e8a39d; }
 .notice.warn { background: #fff4e0; border-color: #e6b35c; }
+.first-aid h2 { margin-top: 20px; }
+ol.findings { margin: 8px 0 16px; padding-left: 1.8em; max-width: 62em; }
+ol.findings > li { margin: 0 0 12px; padding: 10px 14px; border: 1px solid #b9c8e3; border-left: 6px solid var(--link); border-radius: 6px; background: #f3f6fb; }
+ol.findings p { margin: 4px 0 0; }
+ol.findings p.title { margin: 0; }
+ol.findings ul { margin: 4px 0 0; padding-left: 20px; overflow-wrap: anywhere; }
+.remedy { max-width: 62em; }
+.remedy h3 { margin: 16px 0 4px; }
+.remedy dl { margin: 0; }
+.remedy dt { font-weight: 600; margin-top: 6px; }
+.remedy dd { margin: 2px 0 0 1.2em; }
 .totals { display: flex; flex-wrap: wrap; gap: 12px; margin: 16px 0; padding: 0; }
 .totals div { border: 1px solid var(--line); border-radius: 6px; padding: 10px 18px; min-width: 150px; background: var(--band); }
 .totals dt { font-size: 13px; color: var(--muted); }
@@ -323,6 +335,10 @@ private:
     std::string run_title(const Run& run) const;
     void head();
     void verdict();
+    void first_aid();
+    void first_aid_of(std::size_t index, const Run& run);
+    void finding(const doctor::Finding& finding);
+    void remedy(doctor::Remedy remedy);
     void notices();
     void totals();
     void run_section(std::size_t index, const Run& run);
@@ -509,6 +525,98 @@ std::vector<Notice> run_notices(const Run& run) {
     return notices;
 }
 
+// ---- What probably went wrong, in the doctor's words.
+
+bool has_first_aid(const Run& run) { return !run.first_aid.findings().empty(); }
+
+// Where the findings come from, and what else may be learnt.
+std::string first_aid_source(const FirstAid& aid) {
+    if (aid.from_data_file)
+        return "Found in the data file, " + aid.data_name + ", by the checks of kavlo-kit doctor.";
+    std::string text = "Read from the error file alone" +
+                       (aid.not_read.empty() ? std::string(".")
+                                             : ": the data file was not read, since " + aid.not_read + ".");
+    if (!aid.command.empty()) text += " To learn more, run " + aid.command + " where the data file is.";
+    return text;
+}
+
+// The run's row on the checks of its data file.
+std::string first_aid_fact(const FirstAid& aid) {
+    const std::size_t found = aid.findings().size();
+    if (aid.from_data_file)
+        return found == 0 ? "by the checks of kavlo-kit doctor: nothing found in " + aid.data_name
+                          : "by the checks of kavlo-kit doctor: " + counted(found, "problem", "problems") +
+                                " found in " + aid.data_name;
+    return (aid.not_read.empty() ? std::string("not read") : "not read, since " + aid.not_read) +
+           "; the error file shows " +
+           (found == 0 ? std::string("no sign of a fault in it") : counted(found, "sign of a fault", "signs of faults"));
+}
+
+void Page::finding(const doctor::Finding& f) {
+    raw("<li class=\"finding\"><p class=\"title\"><strong>");
+    text(f.title);
+    raw("</strong></p>\n");
+    if (!f.details.empty()) {
+        raw("<ul>");
+        for (const std::string& detail : f.details) {
+            raw("<li>");
+            text(detail);
+            raw("</li>");
+        }
+        raw("</ul>\n");
+    }
+    if (!f.effect.empty()) {
+        raw("<p>");
+        text(f.effect);
+        raw("</p>\n");
+    }
+    if (!f.fix.empty()) {
+        raw("<p class=\"fix\"><strong>Fix:</strong> ");
+        text(f.fix);
+        raw("</p>\n");
+    }
+    raw("</li>\n");
+}
+
+void Page::remedy(doctor::Remedy r) {
+    const doctor::RemedySteps steps = doctor::remedy_steps(r);
+    raw("<div class=\"remedy\">\n<h3>");
+    text(steps.title);
+    raw("</h3>\n<dl>\n<dt>LibreOffice Calc</dt><dd>");
+    text(steps.calc);
+    raw("</dd>\n<dt>Excel</dt><dd>");
+    text(steps.excel);
+    raw("</dd>\n</dl>\n</div>\n");
+}
+
+void Page::first_aid_of(std::size_t index, const Run& run) {
+    if (several_runs()) {
+        raw("<h3>Run ", number(index + 1), ": ");
+        text(run_title(run));
+        raw("</h3>\n");
+    }
+    raw("<p class=\"note\">");
+    text(first_aid_source(run.first_aid));
+    raw("</p>\n<ol class=\"findings\">\n");
+    for (const doctor::Finding& f : run.first_aid.findings()) finding(f);
+    raw("</ol>\n");
+}
+
+// First, since the rest of the page is often only their consequence: each finding
+// with what the program made of it and the fix, then the fixes' steps in the words of
+// the spreadsheets people use. Each finding's lines are few, as the doctor keeps them.
+void Page::first_aid() {
+    std::vector<doctor::Finding> all;
+    for (const Run& run : report_.runs())
+        all.insert(all.end(), run.first_aid.findings().begin(), run.first_aid.findings().end());
+    if (all.empty()) return;
+    raw("<section id=\"what-went-wrong\" class=\"first-aid\">\n<h2>What probably went wrong</h2>\n");
+    for (std::size_t i = 0; i < report_.runs().size(); ++i)
+        if (has_first_aid(report_.runs()[i])) first_aid_of(i, report_.runs()[i]);
+    for (doctor::Remedy r : doctor::remedies_of(all)) remedy(r);
+    raw("</section>\n");
+}
+
 void Page::notices() {
     bool any = false;
     for (std::size_t i = 0; i < report_.runs().size(); ++i) {
@@ -608,6 +716,10 @@ void Page::run_section(std::size_t index, const Run& run) {
         raw("</td></tr>\n");
     }
     info_facts(run);
+    raw("<tr><th>Data file checked</th><td>");
+    text(first_aid_fact(run.first_aid));
+    if (has_first_aid(run)) raw(": <a href=\"#what-went-wrong\">What probably went wrong</a>");
+    raw("</td></tr>\n");
     auto fact = [&](const char* label, std::uint64_t value) {
         raw("<tr><th>", label, "</th><td class=\"num\">", count(value), "</td></tr>\n");
     };
@@ -839,8 +951,7 @@ void Page::footer() {
 std::string Page::build() {
     head();
     verdict();
-    // What probably went wrong, read from the error file and the data file, belongs
-    // here: after the verdict, before the notices of how the run ended.
+    first_aid();
     notices();
     raw("<section id=\"run\">\n<h2>The run</h2>\n");
     totals();

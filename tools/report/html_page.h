@@ -18,9 +18,10 @@ std::string_view rule_long_text(const RuleRow& rule, const KitTexts& texts);
 
 // One self-contained page: inline CSS and SVG, readable without its script, which a
 // content security policy lets run by its hash while it blocks anything else
-// (scripts, and loading from anywhere at all). It opens with a verdict in words and
-// the warnings of how the run ended; it names files by their names alone, never by
-// a directory of the machine it was made on. Lines end in CR LF.
+// (scripts, and loading from anywhere at all). It opens with a verdict in words, what
+// probably went wrong with the data file (Run::first_aid) and the warnings of how the
+// run ended; it names files by their names alone, never by a directory of the machine
+// it was made on. Lines end in CR LF.
 std::string make_page(const Report& report, const KitTexts& texts);
 
 // "Rule,Field,Abbrev,Severity,Count,Short text" and a line per rule, most frequent

@@ -1,6 +1,7 @@
 // kavlo-report: one HTML page of what kavlo-validate found, from its error files.
 //
 //   kavlo-report [--kit DIR] [-o FILE] [--csv FILE] [--records-csv FILE] ERRORFILE...
+//   kavlo-report --help | --version
 //
 // Exit status 0 when the page was written; 1 when a file cannot be read, is not an
 // error file, or an output cannot be written or would be a file it reads; 2 for a bad
@@ -17,9 +18,11 @@
 #include <vector>
 
 #include "error_file.h"
+#include "first_aid.h"
 #include "html_page.h"
 #include "kit_texts.h"
 #include "report_model.h"
+#include "run/version.h"
 #include "run_info.h"
 #include "text.h"
 #include "tool_files.h"
@@ -41,6 +44,16 @@ constexpr const char* USAGE =
     "  --csv FILE          also the per-rule table, for a spreadsheet\n"
     "  --records-csv FILE  also every breach, one row each, for a spreadsheet\n";
 
+// --help says this after the usage.
+constexpr const char* HELP_MORE =
+    "  --help              print this text\n"
+    "  --version           print the version of kavlo-report and of the rules it was made with\n"
+    "\n"
+    "Exit status: 0 the page was written; 1 a file cannot be read, is not an error file, or\n"
+    "an output cannot be written or would be a file it reads; 2 a bad command line; 3 out of\n"
+    "memory or a failure not foreseen.\n"
+    "More: man kavlo-report, and section 6 of the guide (guide.md, beside the README).\n";
+
 struct Options {
     std::optional<fs::path> kit;
     fs::path output = "report.html";
@@ -54,7 +67,12 @@ int usage_error(const std::string& message) {
     return 2;
 }
 
-// Returns 0 when the options were read; otherwise the exit status (-1: --help).
+// -1 when the text of --help or --version reached standard output; 1 when it could
+// not be written.
+int answered() { return std::fflush(stdout) == 0 && !std::ferror(stdout) ? -1 : 1; }
+
+// Returns 0 when the options were read; otherwise the exit status (-1: --help or
+// --version, answered).
 int read_options(int argc, char** argv, Options& options) {
     bool only_files = false;
     for (int i = 1; i < argc; ++i) {
@@ -75,7 +93,12 @@ int read_options(int argc, char** argv, Options& options) {
             else if (arg == "--") only_files = true;
             else if (arg == "--help") {
                 std::fputs(USAGE, stdout);
-                return -1;
+                std::fputs(HELP_MORE, stdout);
+                return answered();
+            } else if (arg == "--version") {
+                std::printf("kavlo-report %s\nValidation Rules Version %s\n", kavlo::PROGRAM_VERSION,
+                            kavlo::RULES_VERSION);
+                return answered();
             } else if (value("--kit", text)) options.kit = text;
             else if (value("--csv", text)) options.csv = text;
             else if (value("--records-csv", text)) options.records_csv = text;
@@ -217,12 +240,15 @@ int report_main(int argc, char** argv) {
     }
     std::vector<RunInfo> infos;
     for (const std::vector<fs::path>& files : runs) infos.push_back(read_run_info(info_path_for(files.front())));
+    kavlo::doctor::KitLists kit_lists;
+    const std::optional<fs::path> lists = load_kit_lists(options.kit, options.files, kit_lists);
 
     tools::FileRoles roles;
     for (const std::vector<fs::path>& files : runs)
         for (const fs::path& path : files) roles.input(path, "an error file");
     if (!texts.short_source.empty()) roles.input(texts.short_source, "the kit's short texts");
     if (!texts.long_source.empty()) roles.input(texts.long_source, "the kit's long texts");
+    if (lists) roles.input(*lists, "the kit's valid entries");
     for (const RunInfo& info : infos)
         if (info.read()) roles.input(info.path, "the run's information file");
     roles.output(options.output, "the page");
@@ -238,14 +264,13 @@ int report_main(int argc, char** argv) {
         records.emplace([&file = *records_file](std::string_view bytes) { file.write(bytes); }, texts, runs.size() > 1);
     }
 
-    Report report;
+    Report report(&kit_lists);
     for (std::size_t i = 0; i < runs.size(); ++i) {
-        std::size_t run = report.add_run();
-        report.run(run).info = infos[i];
+        std::size_t run = report.add_run(infos[i]);
         for (const fs::path& path : runs[i])
             if (!read_into(report, run, path, records ? &*records : nullptr)) return 1;
         RunInfo& info = report.run(run).info;
-        complete_run_info(info, runs[i], report.run(run).block_data_files);
+        complete_run(info, runs[i], report.run(run).block_data_files, &kit_lists, report.run(run).first_aid);
         if (info.data_lines) roles.input(info.data_path, "the run's data file");
     }
     report.finish();

@@ -8,9 +8,11 @@
 
 namespace kavlo::report {
 
-std::size_t Report::add_run() {
+std::size_t Report::add_run(RunInfo info) {
     runs_.emplace_back();
     states_.emplace_back();
+    states_.back().signs = std::make_unique<doctor::ErrorFileSigns>(doctor_options(info, kit_lists_));
+    runs_.back().info = std::move(info);
     return runs_.size() - 1;
 }
 
@@ -37,6 +39,7 @@ void Report::take_outcome(std::size_t run_index, const Outcome& o) {
     Run& run = runs_[run_index];
     RunState& state = states_[run_index];
     if (state.lines_seen.empty() || state.lines_seen.back() != o.line) state.lines_seen.push_back(o.line);
+    show_sign(*state.signs, o);
     run.last_line = std::max(run.last_line, o.line);
     if (!o.breach()) {
         ++run.passes;
@@ -117,6 +120,7 @@ void Report::rank_records(std::size_t run_index) {
     std::vector<std::uint64_t>& seen = state.lines_seen;
     std::sort(seen.begin(), seen.end());
     run.records_validated = static_cast<std::uint64_t>(std::unique(seen.begin(), seen.end()) - seen.begin());
+    if (state.signs) run.first_aid.from_error_file = problems_of(state.signs->findings());
     state = RunState();
 }
 
@@ -232,6 +236,7 @@ void Report::Intake::outcome(const Outcome& outcome) { report_.take_outcome(run_
 
 void Report::Intake::structure_error(const StructureError& block) {
     Run& run = report_.runs_[run_];
+    show_sign(*report_.states_[run_].signs, block);
     ++run.structure_error_count;
     if (block.data_line) run.last_line = std::max(run.last_line, block.data_line);
     if (!block.data_file.empty() && run.block_data_files.size() < BLOCK_DATA_FILES &&

@@ -5,12 +5,15 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "doctor.h"
 #include "error_file.h"
+#include "first_aid.h"
 #include "run_info.h"
 
 namespace kavlo::report {
@@ -49,6 +52,7 @@ struct Run {
     bool no_warnings_note = false;
     std::optional<std::uint64_t> warning_limit;  // "No of Warnings has reached %u"
     RunInfo info;                                // the run's information file
+    FirstAid first_aid;                          // what probably went wrong
 };
 
 // How the run ended before the end of its data file, if it did: from the information
@@ -94,14 +98,21 @@ struct RecordRow {
 
 class Report {
 public:
-    // Starts a run, or (for the other file of an automated batch) adds to one.
-    std::size_t add_run();
+    // The kit's valid-entry lists, which the error files' signs of lost zeros are
+    // checked against (without them, only RECID's, LRNID's and SALARY's); they must
+    // outlive the report.
+    explicit Report(const doctor::KitLists* kit_lists = nullptr) : kit_lists_(kit_lists) {}
+
+    // Starts a run (of which info is the information file, as read before its error
+    // files); its error files are then taken in through intake().
+    std::size_t add_run(RunInfo info = {});
     Run& run(std::size_t index) { return runs_[index]; }
     // The sink that takes one file's lines into run `run`.
     class Intake;
     Intake intake(std::size_t run, InputFile file);
 
-    // Ranks rules and records once every file has been read.
+    // Ranks rules and records, and words the error files' signs, once every file has
+    // been read.
     void finish();
 
     const std::vector<Run>& runs() const { return runs_; }
@@ -128,12 +139,14 @@ private:
         std::vector<Hit> hits;
         std::vector<std::string> keys;
         std::vector<std::uint64_t> lines_seen;  // every line number, once per stretch
+        std::unique_ptr<doctor::ErrorFileSigns> signs;  // of what happened to the data file
     };
 
     void take_outcome(std::size_t run, const Outcome& outcome);
     RuleRow& rule_row(const Outcome& outcome);
     void rank_records(std::size_t run);
 
+    const doctor::KitLists* kit_lists_;
     std::vector<Run> runs_;
     std::vector<RunState> states_;
     std::vector<RuleRow> rules_;

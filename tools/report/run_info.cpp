@@ -72,9 +72,9 @@ void read_arguments(const ProfileFile& profile, RunInfo& info) {
 
 // The lines of the data file, counted as the program reads them: one per line end,
 // and a last line without one.
-std::optional<std::uint64_t> count_lines(const fs::path& path) {
+std::optional<std::uint64_t> count_lines(const fs::path& path, std::string& problem,
+                                         const std::function<void(std::string_view)>& also_read) {
     tools::InputFile file;
-    std::string problem;
     if (!file.open(path, problem)) return std::nullopt;
     std::vector<char> block(1 << 20);
     std::uint64_t lines = 0;
@@ -82,18 +82,33 @@ std::optional<std::uint64_t> count_lines(const fs::path& path) {
     while (std::size_t n = file.read(block.data(), block.size())) {
         lines += static_cast<std::uint64_t>(std::count(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n), '\n'));
         last = block[n - 1];
+        if (also_read) also_read(std::string_view(block.data(), n));
     }
-    if (file.failed()) return std::nullopt;
+    if (file.failed()) {
+        problem = "cannot be read to its end";
+        return std::nullopt;
+    }
     return lines + (last != '\n' ? 1 : 0);
 }
 
-void look_at_data_file(RunInfo& info) {
+void look_at_data_file(RunInfo& info, const std::function<void(std::string_view)>& also_read) {
     if (info.data_file.empty()) return;
     fs::path data = info.data_file;
     info.data_path = data.is_relative() ? info.path.parent_path() / data : data;
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(info.data_path, ec))) {
+        info.data_problem = data.is_relative() ? "is not beside " + shown_name(info.path.filename())
+                                               : std::string("is no longer where the run read it");
+        return;
+    }
     std::optional<std::time_t> changed = file_time(info.data_path);
-    if (!changed || (info.written && *changed > *info.written + SLACK_SECONDS)) return;
-    info.data_lines = count_lines(info.data_path);
+    if (changed && info.written && *changed > *info.written + SLACK_SECONDS) {
+        info.data_problem = "has changed since the run";
+        return;
+    }
+    std::string problem;
+    info.data_lines = count_lines(info.data_path, problem, also_read);
+    if (!info.data_lines) info.data_problem = problem.rfind("cannot", 0) == 0 ? problem : "cannot be read: " + problem;
 }
 
 }  // namespace
@@ -210,12 +225,13 @@ void judge_standing(RunInfo& info, const std::vector<fs::path>& error_files,
 }  // namespace
 
 void complete_run_info(RunInfo& info, const std::vector<fs::path>& error_files,
-                       const std::vector<std::string>& block_data_files) {
+                       const std::vector<std::string>& block_data_files,
+                       const std::function<void(std::string_view)>& also_read) {
     if (info.standing != InfoStanding::SameRun) return;
     judge_standing(info, error_files, block_data_files);
     if (info.standing != InfoStanding::SameRun) return;
     if (info.data_file.empty() && block_data_files.size() == 1) info.data_file = block_data_files.front();
-    look_at_data_file(info);
+    look_at_data_file(info, also_read);
 }
 
 // ---- Times and names

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -72,6 +73,9 @@ struct RunInfo {
     // since the run: its lines, to know how many the run left unchecked.
     std::optional<std::uint64_t> data_lines;
     std::filesystem::path data_path;  // where it was looked for, when named
+    // Why it was not read, when it was looked for and not read: "is not beside
+    // 05046.INF", "has changed since the run", "cannot be read: is a directory".
+    std::string data_problem;
 
     bool read() const { return standing != InfoStanding::Absent && standing != InfoStanding::Unreadable; }
 };
@@ -86,11 +90,13 @@ RunInfo read_run_info(const std::filesystem::path& path);
 // Once the error files are read: settles the standing from the times of the files
 // (the error files of a run are written between its start and the information
 // file's last write) and from the data file names that data structure error blocks
-// give, and counts the lines of the data file when it is at hand. A run that a data
+// give, and counts the lines of the data file when it is at hand, handing each piece
+// it reads of it to `also_read` as well (so that it is read once). A run that a data
 // structure error ended records no arguments; its data file is then the one the
 // block names.
 void complete_run_info(RunInfo& info, const std::vector<std::filesystem::path>& error_files,
-                       const std::vector<std::string>& block_data_files);
+                       const std::vector<std::string>& block_data_files,
+                       const std::function<void(std::string_view)>& also_read = {});
 
 // How a run ended before the end of its data file, if it did.
 struct EarlyEnd {
