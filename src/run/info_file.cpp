@@ -35,16 +35,18 @@ void InfoFile::name(std::string file_name, std::string shown_as) {
 // A claim that cannot be made at all (a directory that cannot be written, where no
 // file of this run can be made either) guards nothing, and the run goes on to fail
 // on its first write as it would have.
-InfoFile::Taken InfoFile::take() {
+InfoFile::Taken InfoFile::take(bool with_claim) {
     if (!named()) return taken_ = Taken::yes;
-    if (claim_.take(name_ + CLAIM_SUFFIX) == ExclusiveClaim::Outcome::held_elsewhere) {
+    if (with_claim && claim_.take(claim_file()) == ExclusiveClaim::Outcome::held_elsewhere) {
         forget();
         return taken_ = Taken::in_use;
     }
     return taken_ = remove_unless_directory(name_) ? Taken::yes : Taken::not_removable;
 }
 
-std::string InfoFile::claim_name() const { return claim_.held() ? name_ + CLAIM_SUFFIX : std::string(); }
+std::string InfoFile::claim_file() const { return name_ + CLAIM_SUFFIX; }
+
+std::string InfoFile::claim_name() const { return claim_.held() ? claim_file() : std::string(); }
 
 void InfoFile::set_number(std::string_view section, std::string_view key, unsigned long value) {
     char text[32];

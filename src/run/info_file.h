@@ -36,7 +36,11 @@ public:
     // run can be read as this run's. in_use: another run holds the name, and nothing
     // was touched; not_removable: the old file could not be removed. A directory of
     // the name is no old information file: it stays, and the first write fails.
-    Taken take();
+    // Without with_claim (the claim's file is one the run reads) the name is taken
+    // unguarded.
+    Taken take(bool with_claim = true);
+    // The claim's file, held or not.
+    std::string claim_file() const;
     // What take() found (yes before it is called).
     Taken taken() const { return taken_; }
     // The claim's file, while it is held; empty otherwise.

@@ -145,13 +145,14 @@ void name_run_files(Run& run) {
 }
 
 // The information file that is one of the run's inputs (the data file named 05046.INF)
-// is not the run's to write, and set-up refuses it; any other is taken at once.
+// is not the run's to write, and set-up refuses it; any other is taken at once, and
+// claimed unless the claim's file is an input (which giving the claim up would remove).
 void take_information_file(Run& run) {
     if (!input_written_over(run.settings, run.info.name()).empty()) {
         run.info.forget();
         return;
     }
-    run.info.take();
+    run.info.take(input_written_over(run.settings, run.info.claim_file()).empty());
 }
 
 void setup_run(Run& run) {
