@@ -3,15 +3,17 @@
 // postcode.csv, subjcode.csv, 05046va.csv or 05046rl.csv) and whether the run is
 // automated; the second the allocation step (1 to 256), so that the pool's blocks and
 // the lists' growth are tried at every size; the rest is the file. Loading must not
-// fail (every file is there and readable); afterwards every list's set must hold
-// exactly its entries, and every rule's short and long text must be there (at most
-// 32 bytes for a short one). Faults show as sanitizer reports or as
+// fail (every file is there and readable), but for a 05046.bin that announces more
+// texts than it holds, which must end as internal error 4; afterwards every list's
+// set must hold exactly its entries, and every rule's short and long text must be
+// there (at most 32 bytes for a short one). Faults show as sanitizer reports or as
 // "fuzz_kit: ..." and an abort.
 //
 // Build and run (clang, preset "fuzz"):
 //   cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_kit
 //   mkdir -p build-fuzz/corpus/kit
-//   build-fuzz/fuzz/fuzz_kit -max_total_time=120 build-fuzz/corpus/kit fuzz/seeds/kit
+//   build-fuzz/fuzz/fuzz_kit -dict=fuzz/dictionaries/kit.dict -max_total_time=120 \
+//       build-fuzz/corpus/kit fuzz/seeds/kit
 // The target sends standard output (the loaders' messages) to /dev/null itself.
 // Reproduce a crash with build-fuzz/fuzz/fuzz_kit <crash-file>.
 #include <cstddef>
@@ -55,6 +57,15 @@ void check_list(const StringList& list, const CodeSet& set, const char* file) {
     if (list.count == 0 && (set.contains("") || set.contains("1"))) fail("an empty list's set holds a code", file);
 }
 
+// A 05046.bin whose count of texts (big-endian, its first four bytes) would run past
+// its end: 4 bytes, then 4 and 32 bytes a text.
+bool short_texts_cut(const char* file, const std::uint8_t* bytes, std::size_t size) {
+    if (std::string_view(file) != KIT_FILES[SHORT_TEXTS_FILE].name || size < 4) return false;
+    const std::uint64_t n = std::uint64_t{bytes[0]} << 24 | std::uint64_t{bytes[1]} << 16 |
+                            std::uint64_t{bytes[2]} << 8 | bytes[3];
+    return 4 + 36 * n > size;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -88,8 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (refs->long_texts.text(rule).empty() && rule > LAST_RULE_NUMBER) fail("no long-text fallback", file);
         }
     } catch (const InternalErrorRaised& error) {
-        std::fprintf(stderr, "fuzz_kit: internal error %u loading the kit\n", error.number);
-        fail("the kit did not load", file);
+        if (!(error.number == IERR_FINPUT && short_texts_cut(file, data + 2, size - 2))) {
+            std::fprintf(stderr, "fuzz_kit: internal error %u loading the kit\n", error.number);
+            fail("the kit did not load", file);
+        }
     }
     refs.reset();
     // The kit's own file back for the next input.

@@ -4,13 +4,18 @@
 // closed by an empty line) with no temporary file left; the key must read back when
 // its section and key are the only ones of their names; and the file must come back
 // byte for byte after two more rewrites (each reverses it), when no line of it holds
-// a CR or comes near the 1023-character read. Faults show as sanitizer reports or as
-// "fuzz_profile: ..." and an abort.
+// a CR or comes near the 1023-character read. The same bytes, cut at each byte 0x01
+// into sections, keys and values, are then set in a ProfileDocument and, one key at
+// a time, with profile_set in a fresh file: the document written must be that file,
+// byte for byte (where a rewrite reads back what it wrote: texts without line ends,
+// keys without "=", names without "]", lines well under 1023 characters). Faults show
+// as sanitizer reports or as "fuzz_profile: ..." and an abort.
 //
 // Build and run (clang, preset "fuzz"):
 //   cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_profile
 //   mkdir -p build-fuzz/corpus/profile
-//   build-fuzz/fuzz/fuzz_profile -max_total_time=120 build-fuzz/corpus/profile fuzz/seeds/profile
+//   build-fuzz/fuzz/fuzz_profile -dict=fuzz/dictionaries/profile.dict -max_total_time=120 \
+//       build-fuzz/corpus/profile fuzz/seeds/profile
 // Reproduce a crash with build-fuzz/fuzz/fuzz_profile <crash-file>.
 #include <cstddef>
 #include <cstdint>
@@ -102,7 +107,41 @@ std::vector<Section> check_shape(const std::string& text, bool& plain) {
 }
 
 void check_no_temporary() {
-    if (std::filesystem::exists(profile_temporary_name(INFO))) fail("the temporary file was left behind");
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) fail("a temporary file was left behind");
+    }
+}
+
+// A text as a one-key rewrite reads it back whole: no byte that ends or cuts a line,
+// none of `banned`, and short.
+std::string readable(std::string text, const char* banned) {
+    std::string kept;
+    for (char c : text)
+        if (c != '\n' && c != '\r' && c != '\0' && std::strchr(banned, c) == nullptr) kept += c;
+    return kept.substr(0, 300);
+}
+
+// The document and as many one-key rewrites of a fresh file give the same file.
+void check_document(const std::uint8_t* data, std::size_t size) {
+    std::vector<std::string> parts(1);
+    for (std::size_t i = 0; i < size && parts.size() < 61; ++i) {
+        if (data[i] == 0x01) parts.emplace_back();
+        else parts.back() += static_cast<char>(data[i]);
+    }
+    std::filesystem::remove("rewritten.INF");
+    ProfileDocument document;
+    bool any = false;
+    for (std::size_t i = 0; i + 2 < parts.size(); i += 3) {
+        const std::string section = readable(parts[i], "]"), key = readable(parts[i + 1], "=[");
+        const std::string value = readable(parts[i + 2], "");
+        if (profile_set(section.c_str(), key.c_str(), value.c_str(), "rewritten.INF") != 1) fail("a rewrite failed");
+        document.set(section, key, value);
+        any = true;
+    }
+    if (!document.write("written.INF")) fail("the document was not written");
+    if (read_file("written.INF") != (any ? read_file("rewritten.INF") : "")) fail("the document is not the rewritten file");
+    check_no_temporary();
 }
 
 }  // namespace
@@ -147,5 +186,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check_no_temporary();
         if (read_file(INFO) != written) fail("two rewrites do not give the file back");
     }
+    check_document(data, size);
     return 0;
 }

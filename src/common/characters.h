@@ -2,6 +2,8 @@
 // the same classes a block at a time, and the tests hold them equal for every byte.
 #pragma once
 #include <array>
+#include <string>
+#include <string_view>
 
 namespace kavlo {
 
@@ -13,5 +15,16 @@ inline constexpr std::array<bool, 256> WHITE_SPACE = [] {
 }();
 
 inline bool is_white_space(char c) { return WHITE_SPACE[static_cast<unsigned char>(c)]; }
+
+}  // namespace kavlo
+
+namespace kavlo {
+
+// A text as the program's files show a text it was given (an argument, a file name):
+// each byte of a control character - below 0x20, DEL, and the C1 controls as UTF-8
+// writes them, C2 80 to C2 9F - as \x and two capital hexadecimal digits, so that
+// nothing in it can end a line or start one; every other byte as it stands. A
+// backslash is not escaped: a Windows path reads as it was given.
+std::string escaped_controls(std::string_view text);
 
 }  // namespace kavlo

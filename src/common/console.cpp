@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "common/faults.h"
 #include "common/output_file.h"
 
 namespace kavlo {
@@ -44,6 +45,17 @@ void ConsoleStream::vprintf(const char* format, std::va_list args) {
 void ConsoleStream::flush() {
     if (lines_ != nullptr) lines_->flush();
     else flush_stream();
+}
+
+// The fault-injection hook is asked once, for the check itself. A loss is reported
+// once: the stream's memory of it is cleared as it is thrown.
+void ConsoleStream::check(const std::string& shown_as) {
+    flush();
+    if (captured_) return;
+    const bool allowed = write_fault_hook == nullptr || write_fault_hook(name_);
+    if (allowed && std::fflush(stream_) == 0 && !std::ferror(stream_)) return;
+    std::clearerr(stream_);
+    throw OutputLost{shown_as};
 }
 
 bool ConsoleStream::write(const char* bytes, std::size_t n) {

@@ -66,6 +66,10 @@ public:
     // The attached lines, then what the C library holds, handed to the stream; a loss
     // of the lines throws OutputLost, as their own flush() does.
     void flush();
+    // The same, and whether every write to the stream since the start succeeded (the
+    // C library remembers a failed one): throws OutputLost naming `shown_as` when not.
+    // A captured stream loses nothing.
+    void check(const std::string& shown_as);
 
 private:
     friend class OutputFile;

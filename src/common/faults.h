@@ -30,6 +30,15 @@ struct InternalErrorRaised {
     std::string file = {};
 };
 
+// A block of memory taken at the start of a run and given back the first time memory
+// runs out (an operator new that fails, or internal error 6 raised), before the
+// exception that reports it is made: with no memory left at all, a throw would end the
+// process instead. put_memory_by() is false when even that block cannot be had, and
+// installs the new-handler that gives it back; stop_putting_memory_by() removes it.
+bool put_memory_by();
+void give_back_memory_put_by();
+void stop_putting_memory_by();
+
 // Ends the run as the internal error; whatever must be said first has been said.
 [[noreturn]] void raise_internal_error(std::uint32_t number);
 // The same, saying `said` (a whole line, without its line end) first.

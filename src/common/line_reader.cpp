@@ -152,14 +152,19 @@ bool LineReader::lf_follows() {
 }
 
 // Copies spans between line ends and carriage returns with memchr/memcpy rather than
-// byte by byte: this reads the whole data file. Bytes after a NUL still count toward
-// the piece and are consumed, but are not stored, so nothing the character check
-// never saw can be read as part of a field.
+// byte by byte: this reads the whole data file. Unless NUL bytes are kept, bytes after
+// a NUL still count toward the piece and are consumed, but are not stored, so nothing
+// the caller's text reading never sees is taken as part of the line.
 bool LineReader::read_line(char* out, std::size_t max_chars) {
     std::size_t count = 0;      // characters of the piece, a CR LF counting as one
     std::size_t stored = 0;     // characters written to out, up to the first NUL
     bool cut = false;           // a NUL has been met
     auto store = [&](const char* from, std::size_t n) {
+        if (keep_nul_) {
+            std::memcpy(out + stored, from, n);
+            stored += n;
+            return;
+        }
         if (cut) return;
         const void* nul = std::memchr(from, '\0', n);
         std::size_t keep = nul ? static_cast<const char*>(nul) - from : n;

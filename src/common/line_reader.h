@@ -37,7 +37,8 @@ public:
     // Reads the next piece of at most max_chars characters into out (which holds at
     // least max_chars + 1 bytes) and terminates it; the LF, when read, is stored.
     // Returns false at end of file when nothing was read, and when a read fails
-    // (then failed() tells). Like a C text read, the text ends at the first NUL byte.
+    // (then failed() tells). Like a C text read, the text ends at the first NUL byte,
+    // unless NUL bytes are kept.
     bool read_line(char* out, std::size_t max_chars);
     // The file's next bytes as they stand, up to `room` of them, into out; returns how
     // many, fewer than `room` only at the end of the file or when a read fails. Read in
@@ -51,6 +52,11 @@ public:
     // unless a line feed follows it.
     enum class After { more, end_of_file, failed_read };
     static std::size_t pieces_in(const char* bytes, std::size_t n, std::size_t max_chars, After after);
+    // From now on a NUL byte is stored like any other byte, and counted in
+    // stored_length(): the data file's lines are checked a byte at a time, and a NUL
+    // is one of their illegal characters, not their end.
+    void keep_nul_bytes() { keep_nul_ = true; }
+    bool keeps_nul_bytes() const { return keep_nul_; }
     // How many characters the last read stored in out, its terminator not counted.
     std::size_t stored_length() const { return stored_; }
     // True once a read of the file has failed (as opposed to reaching its end).
@@ -74,6 +80,7 @@ private:
     std::size_t end_ = 0;
     std::size_t stored_ = 0;
     bool failed_ = false;
+    bool keep_nul_ = false;
 };
 
 }  // namespace kavlo

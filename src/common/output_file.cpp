@@ -21,7 +21,21 @@ bool OutputFile::open(const std::string& name, std::string shown_as) {
     if (!buffer_) buffer_.reset(new char[BUFFER_SIZE]);
     name_ = name;
     shown_as_ = std::move(shown_as);
-    stream_ = std::fopen(name.c_str(), "wb");
+    return take_stream(std::fopen(name.c_str(), "wb"));
+}
+
+// Everything that may take memory is done before the file is made, so that a file made
+// is always one this object holds.
+bool OutputFile::open_new(const std::string& name) {
+    abandon();
+    if (!buffer_) buffer_.reset(new char[BUFFER_SIZE]);
+    name_ = name;
+    shown_as_ = name;
+    return take_stream(create_new_file(name));
+}
+
+bool OutputFile::take_stream(std::FILE* stream) {
+    stream_ = stream;
     if (stream_ == nullptr) return false;
     // The file is written in whole blocks from our own buffer.
     std::setvbuf(stream_, nullptr, _IONBF, 0);
@@ -102,6 +116,14 @@ void OutputFile::flush() {
     if (!open_) return;
     drain();
     if (!lost_ && (!step_allowed() || !flush_stream())) lose();
+    report_loss();
+}
+
+void OutputFile::sync() {
+    if (stream_ == nullptr) return;
+    drain();
+    const bool on_disk = lost_ || (step_allowed() && (console_ != nullptr ? flush_stream() : flush_to_disk(stream_)));
+    if (!on_disk) lose();
     report_loss();
 }
 

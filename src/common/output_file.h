@@ -37,6 +37,9 @@ public:
     // file as shown_as (by default its name).
     bool open(const std::string& name) { return open(name, name); }
     bool open(const std::string& name, std::string shown_as);
+    // Creates the file only where nothing of its name is (create_new_file); false
+    // when anything is, or the file cannot be made.
+    bool open_new(const std::string& name);
     // Writes to a console stream without changing its line ends, which hands what is
     // buffered here over before each message of its own; the hook is told the
     // stream's name. A loss names no file. Detached when closed.
@@ -53,6 +56,8 @@ public:
     bool is_open() const { return open_; }
     // Hands what is buffered to the stream and flushes it; throws OutputLost as close().
     void flush();
+    // The same, and has the system put the file on the disk (flush_to_disk).
+    void sync();
 
     // printf into the file. Data must never be passed as the format.
     void printf(const char* format, ...) KAVLO_PRINTF_FORMAT(2, 3);
@@ -117,6 +122,7 @@ private:
     void report_loss();
     void finish_close();
     bool flush_stream();
+    bool take_stream(std::FILE* stream);
     // What is buffered handed to the console before a message of its own; throws
     // OutputLost as flush().
     void hand_over() {

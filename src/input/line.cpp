@@ -15,11 +15,13 @@
 //   fixed-length, a record long or longer, every character legal: prepare_fixed.
 //     One pass a block at a time folds the check and the checksum and notes a bit a
 //     byte of white space, from which each field is trimmed at its constant place.
-//   every other line (an illegal character, a misplaced quote, a short fixed-length
-//   line, tab-separated input, an empty line): the slow road. check_characters
-//     reports each illegal character and folds the checksum a character at a time,
-//     then the layout's splitter (split_csv, split_fixed, split_tabs) splits it;
-//     split_csv notes and splits the columns as the first road does, without the fold.
+//   every other line (an illegal character, a NUL among them, a misplaced quote, a
+//   short fixed-length line, tab-separated input, an empty line): the slow road.
+//     check_characters reports each illegal character and folds the checksum a
+//     character at a time (the tabs that separate tab-separated fields are not
+//     illegal), then the layout's splitter (split_csv, split_fixed, split_tabs)
+//     splits it; split_csv notes and splits the columns as the first road does,
+//     without the fold.
 //
 // For the lines it takes, a fast road finds what the slow road would. Every road ends
 // in one tail (finish_line): separated values cut at 1024 characters, the data
@@ -281,26 +283,46 @@ bool prepare_fixed(const char* text, std::size_t length, FieldSpan* fields, unsi
     return true;
 }
 
+// The data structure error of an illegal character. The character is shown as it
+// stands, but for a NUL, which no message text can carry (it would end the text
+// there): that is shown as \x00.
+void report_illegal_character(unsigned char c, std::size_t at, std::uint32_t line_number, StructureErrors& errors) {
+    Message m;
+    if (c == '\0') {
+        std::snprintf(m.text, sizeof m.text,
+                      "\nIllegal character (\\x00) in Data File, Line %lu at position %d.\n"
+                      "Processing terminated due to illegal character.\n",
+                      static_cast<unsigned long>(line_number), static_cast<int>(at + 1));
+    } else {
+        std::snprintf(m.text, sizeof m.text,
+                      "\nIllegal character (%c) in Data File, Line %lu at position %d.\n"
+                      "Processing terminated due to illegal character.\n",
+                      c, static_cast<unsigned long>(line_number), static_cast<int>(at + 1));
+    }
+    errors.structure_error(m.text);
+}
+
 // Reports each illegal character and folds every non-blank character, legal or not,
 // into the file checksum. With -y the pass goes on after each report. True when the
-// line has no illegal character.
-bool check_characters(LineInput& line, std::size_t length, std::uint32_t line_number,
+// line has no illegal character. In tab-separated input the tabs that separate fields
+// (the first 64) are not illegal; a tab after them is the last field's text.
+bool check_characters(LineInput& line, std::size_t length, std::uint32_t line_number, std::uint32_t format,
                       StructureErrors& errors) {
     const char* text = line.buffer;
     if (checksum_of_legal_line<blocks::WidestBlocks>(text, length, line.checksum)) return true;
+    unsigned separators = format == INPUT_TAB ? FIELD_COUNT - 1 : 0;
+    bool legal = true;
     for (std::size_t i = 0; i < length; ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (is_illegal(c)) {
-            Message m;
-            std::snprintf(m.text, sizeof m.text,
-                          "\nIllegal character (%c) in Data File, Line %lu at position %d.\n"
-                          "Processing terminated due to illegal character.\n",
-                          c, static_cast<unsigned long>(line_number), static_cast<int>(i + 1));
-            errors.structure_error(m.text);
+        if (c == '\t' && separators > 0) {
+            --separators;
+        } else if (is_illegal(c)) {
+            legal = false;
+            report_illegal_character(c, i, line_number, errors);
         }
         if (!WHITE_SPACE[c]) line.checksum ^= c;
     }
-    return false;
+    return legal;
 }
 
 // RECID's third character; a quoted first column starts one character later.
@@ -409,7 +431,7 @@ void prepare_line(LineInput& line, std::size_t stored, std::uint32_t line_number
     record.record_type = record_type_character(line.buffer, length, format);
     record.printable = take_one_pass(line, length, format, record);
     if (!record.printable) {
-        record.printable = check_characters(line, length, line_number, errors);
+        record.printable = check_characters(line, length, line_number, format, errors);
         split_line(format, record);
     }
     finish_line(line, line_number, format, errors, record);

@@ -22,8 +22,8 @@ constexpr std::size_t PIECE_CHARS = 1023;
 
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool same_name(const std::string& a, const char* b) {
-    std::size_t n = std::strlen(b);
+bool same_name(std::string_view a, std::string_view b) {
+    const std::size_t n = b.size();
     if (a.size() != n) return false;
     for (std::size_t i = 0; i < n; ++i)
         if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
@@ -99,58 +99,112 @@ bool load_store(ProfileStore& store, const std::string& file_name, bool create_m
     return true;
 }
 
-// The temporary file of one rewrite: removed at the end unless it has taken the
-// place of the file, whichever way the rewrite ends.
+// The new temporary file of one rewrite, beside the file, named after the file, the
+// process and a count, and made only where no file of that name is: removed at the
+// end unless it has taken the place of the file, whichever way the rewrite ends.
 class Rewrite {
 public:
-    explicit Rewrite(const std::string& file_name) : name_(profile_temporary_name(file_name)) {}
+    explicit Rewrite(const std::string& file_name) : file_name_(file_name) {}
     Rewrite(const Rewrite&) = delete;
     Rewrite& operator=(const Rewrite&) = delete;
     ~Rewrite() {
+        out_.abandon();
         if (created_ && !replaced_) std::remove(name_.c_str());
     }
-    const std::string& name() const { return name_; }
-    void created() { created_ = true; }
-    bool replace(const std::string& file_name) {
-        replaced_ = replace_file(name_, file_name);
+    // False when no temporary file can be made (a directory that cannot be written).
+    bool create() {
+        const std::string stem = file_name_ + "." + std::to_string(process_number());
+        for (unsigned n = 0; n < MAX_TRIES; ++n) {
+            name_ = n == 0 ? stem + ".tmp" : stem + "-" + std::to_string(n) + ".tmp";
+            if (out_.open_new(name_)) return created_ = true;
+            std::error_code ignored;
+            if (!std::filesystem::exists(std::filesystem::symlink_status(name_, ignored))) return false;
+        }
+        return false;
+    }
+    OutputFile& out() { return out_; }
+    // Puts what was written on the disk and the file in its place; false when either
+    // fails.
+    bool replace() {
+        try {
+            out_.sync();
+            out_.close();
+        } catch (const OutputLost&) {
+            return false;
+        }
+        replaced_ = replace_file(name_, file_name_);
+        if (replaced_) flush_directory_of(file_name_);
         return replaced_;
     }
 
 private:
+    static constexpr unsigned MAX_TRIES = 100;
+    std::string file_name_;
     std::string name_;
+    OutputFile out_;
     bool created_ = false;
     bool replaced_ = false;
 };
 
-}  // namespace
+// A file's lines as the store writes them, from `write`, which puts them in the
+// temporary file and may throw OutputLost.
+template <class Write>
+bool write_whole(const std::string& file_name, Write write) {
+    if (file_name.empty()) return true;
+    Rewrite rewrite(file_name);
+    if (!rewrite.create()) return false;
+    try {
+        write(rewrite.out());
+    } catch (const OutputLost&) {
+        return false;
+    }
+    return rewrite.replace();
+}
 
-std::string profile_temporary_name(const std::string& file_name) { return file_name + ".tmp"; }
+void write_section_line(OutputFile& out, std::string_view name) {
+    out.put('[');
+    out.put(name);
+    out.put("]\n");
+}
+
+void write_entry_line(OutputFile& out, std::string_view key, std::string_view value) {
+    out.put(key);
+    out.put('=');
+    out.put(value);
+    out.put('\n');
+}
+
+std::string lower_case(std::string_view name) {
+    std::string lower(name);
+    for (char& c : lower) c = ascii_lower(c);
+    return lower;
+}
+
+// The items of a deque in the file's order.
+template <class Items, class Visit>
+void each_in_order(const Items& items, bool reversed, Visit visit) {
+    if (reversed) {
+        for (auto it = items.rbegin(); it != items.rend(); ++it) visit(*it);
+    } else {
+        for (const auto& item : items) visit(item);
+    }
+}
+
+}  // namespace
 
 std::uint32_t ProfileStore::load(const std::string& file_name) {
     load_store(*this, file_name, true);
     return 1;
 }
 
-// The store goes to a temporary file beside the file, which then replaces it whole, so
-// that a run stopped at any moment leaves the old file or the new one.
 std::uint32_t ProfileStore::save(const std::string& file_name) const {
-    if (file_name.empty()) return 1;
-    Rewrite rewrite(file_name);
-    OutputFile out;  // closed before the rewrite's temporary file may be removed
-    if (!out.open(rewrite.name())) return 0;
-    rewrite.created();
-    try {
+    return write_whole(file_name, [this](OutputFile& out) {
         for (const ProfileSection& section : sections) {
-            out.printf("[%s]\n", section.name.c_str());
-            for (const ProfileEntry& entry : section.entries)
-                out.printf("%s=%s\n", entry.key.c_str(), entry.value.c_str());
-            out.printf("\n");
+            write_section_line(out, section.name);
+            for (const ProfileEntry& entry : section.entries) write_entry_line(out, entry.key, entry.value);
+            out.put('\n');
         }
-        out.close();
-    } catch (const OutputLost&) {
-        return 0;
-    }
-    return rewrite.replace(file_name) ? 1 : 0;
+    }) ? 1 : 0;
 }
 
 std::uint32_t ProfileStore::clear() {
@@ -186,6 +240,63 @@ std::uint32_t profile_set(const char* section, const char* key, const char* valu
     if (entry == nullptr) entry = &*found->entries.insert(found->entries.begin(), ProfileEntry{key, {}});
     entry->value = value;
     return store.save(file_name);
+}
+
+}  // namespace kavlo
+
+namespace kavlo {
+
+// The front of the file's order is the deque's back while the order is reversed.
+ProfileDocument::Section& ProfileDocument::section_named(std::string_view name, bool at_front) {
+    for (Section& section : sections_)
+        if (same_name(section.name, name)) return section;
+    Section& added = at_front != reversed_ ? sections_.emplace_front() : sections_.emplace_back();
+    added.name = name;
+    return added;
+}
+
+// A key is found by its name in lower case; the stored index of an entry is its number
+// less the front's, which stays right as entries are added at either end.
+ProfileDocument::Entry& ProfileDocument::entry_of(Section& section, std::string_view key, bool at_front) {
+    std::string lower = lower_case(key);
+    const auto known = section.by_key.find(lower);
+    if (known != section.by_key.end())
+        return section.entries[static_cast<std::size_t>(known->second - section.front_number)];
+    const bool stored_front = at_front != reversed_;
+    Entry& added = stored_front ? section.entries.emplace_front() : section.entries.emplace_back();
+    added.key = key;
+    section.by_key.emplace(std::move(lower), stored_front ? --section.front_number : section.back_number++);
+    return added;
+}
+
+void ProfileDocument::set(std::string_view section, std::string_view key, std::string_view value) {
+    reversed_ = !reversed_;  // the file is read before each key is set, which reverses it
+    entry_of(section_named(section, true), key, true).value = value;
+}
+
+void ProfileDocument::append(std::string_view section, std::string_view key, std::string_view value) {
+    entry_of(section_named(section, false), key, false).value = value;
+}
+
+ProfileStore ProfileDocument::as_store() const {
+    ProfileStore store;
+    each_in_order(sections_, reversed_, [&](const Section& section) {
+        ProfileSection& copy = store.sections.emplace_back(ProfileSection{section.name, {}});
+        each_in_order(section.entries, reversed_,
+                      [&](const Entry& entry) { copy.entries.push_back(ProfileEntry{entry.key, entry.value}); });
+    });
+    return store;
+}
+
+bool ProfileDocument::write(const std::string& file_name) const {
+    return write_whole(file_name, [this](OutputFile& out) {
+        each_in_order(sections_, reversed_, [&](const Section& section) {
+            write_section_line(out, section.name);
+            each_in_order(section.entries, reversed_,
+                          [&](const Entry& entry) { write_entry_line(out, entry.key, entry.value); });
+            out.put('\n');
+        });
+    });
 }
 
 }  // namespace kavlo

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <new>
 #include <cstring>
+#include <string>
 
 #include "common/faults.h"
+#include "common/platform.h"
 
 namespace kavlo {
 
@@ -15,12 +16,6 @@ namespace {
 constexpr std::uint64_t HEADER_BYTES = 4;
 constexpr std::uint64_t RULE_BYTES = 4;
 constexpr std::uint64_t TEXT_BYTES = 32;
-
-std::uint64_t file_size(std::FILE* file) {
-    if (std::fseek(file, 0, SEEK_END) != 0) return 0;
-    long size = std::ftell(file);
-    return size < 0 ? 0 : static_cast<std::uint64_t>(size);
-}
 
 // How many of the n announced texts lie wholly inside a file of this size. Text i
 // ends after the rule number i, so a text inside the file implies its number is too,
@@ -33,6 +28,13 @@ std::uint32_t texts_inside(std::uint32_t n, std::uint64_t size) {
 }
 
 bool in_collection(std::uint32_t rule) { return rule >= FIRST_RULE_NUMBER && rule <= LAST_RULE_NUMBER; }
+
+// Where a rule's short text is kept in the index: the collection's numbers in order,
+// then rule 0; RULE_NUMBER_SPAN + 1 for a number that has no place.
+std::uint32_t index_place(std::uint32_t rule) {
+    if (in_collection(rule)) return rule - FIRST_RULE_NUMBER;
+    return rule == 0 ? RULE_NUMBER_SPAN : RULE_NUMBER_SPAN + 1;
+}
 
 // 05046rl.csv lines hold at most this many characters.
 constexpr std::size_t LONG_LINE_CHARS = 1023;
@@ -121,56 +123,65 @@ void ShortTexts::check_read() const {
     raise_file_error(IERR_FINPUT, name_, "Can't open: " + name_);
 }
 
-// Only the entries whose number and text lie wholly inside the file are indexed, and
-// the index is sized by the file, not by what its header claims; the rest of the
-// rules get the fallback text.
+// A count the file cannot hold (texts that would run past its end) is a kit file that
+// cannot be read, however the rest of it looks. Only the numbers that a run looks up
+// are indexed (index_place), the first text of each, so that the index keeps its size
+// whatever count a file announces; the numbers are read a block at a time.
 void ShortTexts::load(const Settings& settings) {
     if (file_ == nullptr) return;
-    std::uint64_t size = file_size(file_);
+    std::uint64_t size = 0;
     std::uint32_t n = 0;
-    if (std::fseek(file_, 0, SEEK_SET) != 0 || !read_big_endian(n)) check_read();
+    if (!size_of_file(file_, size) || !seek_in_file(file_, 0) || !read_big_endian(n)) check_read();
     if (n == 0) return;
     if (!settings.automated) std::printf("Loading %u Error Strings...", static_cast<unsigned>(n));
-    const std::uint32_t kept = texts_inside(n, size);
-    if (kept != 0) {
-        entries_ = allocation_allowed() ? static_cast<Entry*>(std::calloc(kept, sizeof(Entry))) : nullptr;
-        if (entries_ == nullptr) raise_internal_error(IERR_MEMORY);
-    }
-    const std::uint64_t texts_start = HEADER_BYTES + RULE_BYTES * n;
-    std::uint32_t i = 0;
-    for (; i < kept; ++i) {
-        std::uint32_t rule;
-        if (!read_big_endian(rule)) {
-            check_read();
-            break;
-        }
-        new (&entries_[i]) Entry{rule, static_cast<long>(texts_start + TEXT_BYTES * i), false, 0, {}};
-        if (in_collection(rule) && first_entry_[rule - FIRST_RULE_NUMBER] == 0)
-            first_entry_[rule - FIRST_RULE_NUMBER] = i + 1;
-    }
-    count_ = i;
+    const std::uint32_t held = texts_inside(n, size);
+    if (held < n)
+        raise_internal_error(IERR_FINPUT, "Can't read: " + name_ + " announces " + std::to_string(n) +
+                                              " texts but holds only " + std::to_string(held));
+    read_rule_numbers(n);
     if (!settings.automated) std::printf("Done reading %lu strings.\n\n", static_cast<unsigned long>(count_));
 }
 
+void ShortTexts::read_rule_numbers(std::uint32_t n) {
+    const std::uint64_t texts_start = HEADER_BYTES + RULE_BYTES * n;
+    unsigned char block[4096];
+    constexpr std::uint32_t PER_BLOCK = sizeof block / RULE_BYTES;
+    while (count_ < n) {
+        const std::uint32_t numbers = std::min(PER_BLOCK, n - count_);
+        if (read_bytes(block, numbers * RULE_BYTES) != numbers * RULE_BYTES) {
+            check_read();
+            return;
+        }
+        for (std::uint32_t k = 0; k < numbers; ++k, ++count_) {
+            const unsigned char* b = block + RULE_BYTES * k;
+            const std::uint32_t rule = std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 |
+                                       std::uint32_t{b[2]} << 8 | b[3];
+            const std::uint32_t place = index_place(rule);
+            if (place >= entries_.size() || entries_[place].present) continue;
+            Entry& entry = entries_[place];
+            entry.present = true;
+            entry.read.store(false, std::memory_order_relaxed);
+            entry.length = 0;
+            entry.offset = texts_start + TEXT_BYTES * count_;
+        }
+    }
+}
+
 void ShortTexts::release() {
-    std::free(entries_);
-    entries_ = nullptr;
     count_ = 0;
-    first_entry_.fill(0);
+    for (Entry& entry : entries_) entry.present = false;
     if (file_ != nullptr) std::fclose(file_);
     file_ = nullptr;
     read_refused_ = false;
 }
 
-// The first entry with the number, as a scan of the file's numbers would find it.
+// The first text of the number, as a scan of the file's numbers would find it; a rule
+// that neither is the collection's nor 0 has none.
 ShortTexts::Entry* ShortTexts::find(std::uint32_t rule) {
-    if (in_collection(rule)) {
-        const std::uint32_t first = first_entry_[rule - FIRST_RULE_NUMBER];
-        return first == 0 ? nullptr : &entries_[first - 1];
-    }
-    for (std::uint32_t i = 0; i < count_; ++i)
-        if (entries_[i].rule == rule) return &entries_[i];
-    return nullptr;
+    const std::uint32_t place = index_place(rule);
+    if (place >= entries_.size()) return nullptr;
+    Entry& entry = entries_[place];
+    return entry.present ? &entry : nullptr;
 }
 
 std::string_view ShortTexts::explained(std::uint32_t rule, const Settings& settings, Fallback& fallback) {
@@ -185,7 +196,7 @@ std::string_view ShortTexts::explained(std::uint32_t rule, const Settings& setti
         const std::lock_guard<std::mutex> lock(reading_);
         if (!read.load(std::memory_order_relaxed)) {
             std::size_t got = 0;
-            if (std::fseek(file_, entry->offset, SEEK_SET) == 0) got = read_bytes(entry->text, TEXT_BYTES);
+            if (seek_in_file(file_, entry->offset)) got = read_bytes(entry->text, TEXT_BYTES);
             if (got < TEXT_BYTES) check_read();
             entry->text[got] = '\0';
             entry->length = static_cast<std::uint8_t>(std::strlen(entry->text));

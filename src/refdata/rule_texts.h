@@ -50,25 +50,27 @@ public:
 
 private:
     struct Entry {
-        std::uint32_t rule;
-        long offset;
+        bool present;
         std::atomic<bool> read;  // its text and length written before it is set
         std::uint8_t length;     // of the text, once read
+        std::uint64_t offset;
         char text[TEXT_BYTES + 1];
     };
     Entry* find(std::uint32_t rule);
     std::string_view explained(std::uint32_t rule, const Settings& settings, Fallback& fallback);
     std::size_t read_bytes(void* into, std::size_t n);
     bool read_big_endian(std::uint32_t& value);
+    void read_rule_numbers(std::uint32_t n);
     void check_read() const;
 
     std::string name_;
     std::FILE* file_ = nullptr;
     bool read_refused_ = false;
-    Entry* entries_ = nullptr;
-    std::uint32_t count_ = 0;
-    // The first entry of each rule number of the collection, +1 (0: none).
-    std::array<std::uint32_t, RULE_NUMBER_SPAN> first_entry_{};
+    std::uint32_t count_ = 0;  // the texts whose numbers were read
+    // The first text of each rule number of the collection, by number less
+    // FIRST_RULE_NUMBER, and last that of rule 0, which a verbose line of a field that
+    // broke no rule shows: the index is this size however many texts the file holds.
+    std::array<Entry, RULE_NUMBER_SPAN + 1> entries_{};
     Fallback fallback_;
     std::mutex reading_;  // the file and the entries not yet read
 };

@@ -32,32 +32,48 @@ void write_banner(Run& run) {
         run.console.out.printf("Sizeof FLD:%u\n", static_cast<unsigned>(sizeof(FLD)));
 }
 
-// This run's information file is built from nothing. A directory of that name is no
-// old information file: it stays, and the first key written to it fails.
-void remove_old_info_file(const Run& run) {
-    if (run.info_file_name.empty()) return;
-    std::error_code failed;
-    if (std::filesystem::is_directory(std::filesystem::symlink_status(run.info_file_name, failed))) return;
-    std::remove(run.info_file_name.c_str());
-}
-
+// The information file is the run's as soon as the command line names it, before
+// anything can fail: whatever ends the run from then on, no earlier run's keys are
+// left to be read as its own. A command line with a fault is reported in the mode
+// that was in force where the fault was found.
 void start_up(Run& run, int argc, char** argv) {
     run.start_time = std::time(nullptr);
     run.program_name = argc > 0 && argv[0] ? argv[0] : "";
-    read_switches(run.settings, run.console.err, run.program_name, argc, argv);
+    const CommandLineFault fault = read_switches(run.settings, run.console.err, run.program_name, argc, argv);
+    if (fault.number == IERR_USAGE) raise_internal_error(IERR_USAGE);
+    name_run_files(run);
+    take_information_file(run);
+    if (fault.number != 0) {
+        run.settings.automated = fault.automated;
+        raise_internal_error(fault.number);
+    }
     if (!run.settings.automated) write_banner(run);
     setup_run(run);
-    remove_old_info_file(run);
     load_reference_data(run.refs, run.settings);
     run.plan.build(run.settings, run.refs);
     write_column_header(run.validation.output);
-    if (!run.settings.automated) record_info(run, "Main", "Version", PROGRAM_VERSION);
-    record_info(run, "Main", "RulesVersion", RULES_VERSION);
-    record_info(run, "Main", "DateWritten", DATE_WRITTEN);
+    if (!run.settings.automated) run.info.set("Main", "Version", PROGRAM_VERSION);
+    run.info.set("Main", "RulesVersion", RULES_VERSION);
+    run.info.set("Main", "DateWritten", DATE_WRITTEN);
+    run.info.write();
 }
 
 bool error_limit_reached(const Run& run) {
     return run.settings.error_limit != 0 && run.validation.tally.errors >= run.settings.error_limit;
+}
+
+void say_error_limit_exceeded(Run& run) {
+    if (run.settings.automated) return;
+    run.console.out.put("\nThe maximum number of errors has been exceeded.\nProcessing will be terminated.\n");
+}
+
+// A line has been read that the error limit leaves unchecked. A count that passed the
+// limit was said after the line that passed it; one that landed on it is said now, so
+// that no run stops at the limit without a word. The end of the run records the stop
+// in the information file, in both modes.
+void stop_at_error_limit(Run& run) {
+    if (run.validation.tally.errors == run.settings.error_limit) say_error_limit_exceeded(run);
+    run.stopped_at_error_limit = true;
 }
 
 // The one-thread road: the line in run.line.buffer, unless the error limit stops the
@@ -71,11 +87,14 @@ public:
 
     bool take_line(std::size_t stored) override {
         const Settings& settings = run_.settings;
-        if (error_limit_reached(run_)) return false;
+        if (error_limit_reached(run_)) {
+            stop_at_error_limit(run_);
+            return false;
+        }
         validate_line(work_, stored, run_.line_number);
         ++run_.line_number;
-        if (settings.error_limit != 0 && run_.validation.tally.errors > settings.error_limit && !settings.automated)
-            run_.console.out.put("\nThe maximum number of errors has been exceeded.\nProcessing will be terminated.\n");
+        if (settings.error_limit != 0 && run_.validation.tally.errors > settings.error_limit)
+            say_error_limit_exceeded(run_);
         return true;
     }
 
@@ -92,10 +111,9 @@ void main_loop(Run& run) {
     OneThreadRoad road(run);
     run.line_number = 1;
     const LineThreads threads = choose_line_threads(run.settings);
-    bool stopped = false;
-    if (threads.workers > 1) {
-        stopped = !validate_in_blocks(run, threads, road);
-    } else {
+    const BlocksEnd end = threads.workers > 1 ? validate_in_blocks(run, threads, road) : BlocksEnd::no_threads;
+    bool stopped = end == BlocksEnd::stopped;
+    if (end == BlocksEnd::no_threads) {
         while (run.data.read_line(run.line.buffer, MAX_READ_CHARS))
             if (!road.take_line(run.data.stored_length())) {
                 stopped = true;
@@ -155,6 +173,7 @@ struct CloseFiles {
     int status;
     int operator()() const {
         close_run_files(run);
+        check_console(run);
         return status;
     }
 };
@@ -174,28 +193,43 @@ int run_program(Run& run, int argc, char** argv) {
     run.console.out.flush();
     abandon_run_files(run);
     run.console.err.flush();
+    run.info.release();
     return status;
 }
 
+namespace {
+
 // Not even the run's state could be had, so the switches are not read: an -f among
 // them is enough to answer the calling system in its own form (without B.INF). The
-// console stream of this report takes no memory.
-int run_program(int argc, char** argv) {
-    std::unique_ptr<Run> run;
-    try {
-        run = std::make_unique<Run>();
-    } catch (const std::bad_alloc&) {
-        ConsoleStream err(stderr, "standard error");
-        const unsigned number = IERR_MEMORY;
-        for (int i = 1; i < argc; ++i) {
-            if (argv[i] == nullptr || argv[i][0] != '-' || (argv[i][1] != 'f' && argv[i][1] != 'F')) continue;
-            err.printf("%08lu #############    ### ######## %u      ####   #\n", 0ul, number);
-            return static_cast<int>(number);
-        }
-        err.printf("%s- Internal Error: #%u\n", argc > 0 && argv[0] ? argv[0] : "", number);
-        return -1;
+// console stream of this report takes no memory, and nothing here throws.
+int report_no_memory(int argc, char** argv) {
+    ConsoleStream err(stderr, "standard error");
+    const unsigned number = IERR_MEMORY;
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] == nullptr || argv[i][0] != '-' || (argv[i][1] != 'f' && argv[i][1] != 'F')) continue;
+        err.printf("%08lu #############    ### ######## %u      ####   #\n", 0ul, number);
+        return static_cast<int>(number);
     }
-    return run_program(*run, argc, argv);
+    err.printf("%s- Internal Error: #%u\n", argc > 0 && argv[0] ? argv[0] : "", number);
+    return -1;
+}
+
+}  // namespace
+
+// Memory is put by before anything else (put_memory_by), so that running out of it
+// anywhere is reported as internal error 6, never as an abort.
+int run_program(int argc, char** argv) {
+    report_file_size_limit_as_failed_write();
+    if (!put_memory_by()) return report_no_memory(argc, argv);
+    int status;
+    try {
+        auto run = std::make_unique<Run>();
+        status = run_program(*run, argc, argv);
+    } catch (const std::bad_alloc&) {
+        status = report_no_memory(argc, argv);
+    }
+    stop_putting_memory_by();
+    return status;
 }
 
 }  // namespace kavlo

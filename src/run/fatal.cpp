@@ -4,8 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "profile/profile_store.h"
+#include "common/characters.h"
 #include "run/run.h"
+#include "run/setup.h"
 
 namespace kavlo {
 
@@ -13,24 +14,14 @@ namespace {
 
 unsigned long line_number(const Run& run) { return run.line_number; }
 
-// The information file exists only once set-up has named it; an error raised while
-// the switches are read has nowhere to be recorded. False when the key could not be
-// written.
-bool set_info_key(const Run& run, const char* section, const char* key, const char* value) {
-    if (run.info_file_name.empty()) return true;
-    return profile_set(section, key, value, run.info_file_name) != 0;
-}
-
-// The name a lost information file is shown by: in automated mode the suffix alone,
-// as the batch files' open messages give theirs.
-std::string info_file_shown_as(const Run& run) { return run.settings.automated ? ".INF" : run.info_file_name; }
-
+// The data file's name goes into the error file with its control characters escaped,
+// so that a name cannot start a line there that reads as one of the program's.
 void report_structure_error(Run& run, const char* message) {
     run.out.error_file.printf("\n%-16s Line %08lu: Data Structure Error %s\n",
-                              run.settings.data_file.c_str(), line_number(run), message);
+                              escaped_controls(run.settings.data_file).c_str(), line_number(run), message);
     run.console.err.printf("\n%-16s Line %08lu: Data Structure Error, please see error file. \n",
                            run.settings.data_file.c_str(), line_number(run));
-    record_info(run, "Flags", "DataStructureError", one_line(message).c_str());
+    run.info.set("Flags", "DataStructureError", one_line(message));
 }
 
 // The calling system reads one fixed-width line per outcome on standard error, after
@@ -40,8 +31,9 @@ void report_structure_error(Run& run, const char* message) {
     run.console.err.printf("%08lu #############    ### ######## %u     ####   #\n", line_number(run), 0u);
     run.out.errors.printf("\n%s\n", message);
     run.out.summary.printf("\n%s\n", message);
-    record_info(run, "Flags", "DataStructureError", one_line(message).c_str());
-    record_info(run, "Main", "ExitCode", "0");
+    run.info.set("Flags", "DataStructureError", one_line(message));
+    run.info.set("Main", "ExitCode", "0");
+    run.info.write();
     throw RunExit{0};
 }
 
@@ -63,10 +55,6 @@ void give_hint(Run& run, std::uint32_t number, const ErrorCause& cause) {
 }
 
 }  // namespace
-
-void record_info(const Run& run, const char* section, const char* key, const char* value) {
-    if (!set_info_key(run, section, key, value)) throw OutputLost{info_file_shown_as(run)};
-}
 
 std::string one_line(const char* message) {
     std::string line;
@@ -90,15 +78,21 @@ void wait_for_key_if_asked(Run& run) {
     std::getchar();
 }
 
+// With -y the error's key waits in memory for the end of the run, as the error file's
+// block waits in its buffer: each error costs no more than its lines.
 void StructureErrorReport::structure_error(const char* message) {
     if (run_.settings.automated) automated_structure_error(run_, message);
     report_structure_error(run_, message);
+    const bool ends_run = !run_.settings.structure_errors_allowed;
+    if (ends_run) run_.info.write();
     wait_for_key_if_asked(run_);
-    if (!run_.settings.structure_errors_allowed) throw RunExit{0};
+    if (ends_run) throw RunExit{0};
 }
 
 // In automated mode the key goes to the information file where it can still be
-// written; a file that cannot take it changes nothing of the report.
+// written; a file that cannot take it changes nothing of the report. The run's files
+// are closed first: the information file may have to take the place of one of them
+// (an -o that named it), which Windows refuses while that file is open.
 int report_internal_error(Run& run, std::uint32_t number, const std::string& said, const ErrorCause& cause) {
     ConsoleStream& err = run.console.err;
     if (run.settings.automated) {
@@ -106,7 +100,8 @@ int report_internal_error(Run& run, std::uint32_t number, const std::string& sai
         if (!said.empty()) err.printf("%s\n", said.c_str());
         err.printf("%08lu #############    ### ######## %u      ####   #\n", line_number(run), number);
         err.flush();
-        set_info_key(run, "Flags", "InternalError", internal_error_name(number));
+        abandon_run_files(run);
+        run.info.write_after_last("Flags", "InternalError", internal_error_name(number));
         return static_cast<int>(number);
     }
     if (!said.empty()) err.printf("%s\n", said.c_str());

@@ -44,8 +44,4 @@ int report_internal_error(Run& run, std::uint32_t number, const std::string& sai
 // exit status.
 int report_lost_output(Run& run, const OutputLost& lost);
 
-// Writes one key of the run's information file; throws OutputLost when the file
-// cannot be read whole or written.
-void record_info(const Run& run, const char* section, const char* key, const char* value);
-
 }  // namespace kavlo

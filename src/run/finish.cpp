@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "run/fatal.h"
+#include "common/characters.h"
 #include "run/run.h"
+#include "run/setup.h"
 
 namespace kavlo {
 
@@ -37,48 +38,42 @@ void write_console_summary(Run& run, const RunFigures& f) {
     out.printf("%lu Warnings in %s\n", static_cast<unsigned long>(tally.warnings), error_file);
 }
 
-void set_key(const Run& run, const char* section, const char* key, const char* value) {
-    record_info(run, section, key, value);
+void set_result_keys(Run& run, const RunFigures& f) {
+    InfoFile& info = run.info;
+    info.set_number("Main", "NumberOfRecords", f.lines);
+    info.set_number("Main", "NumberOfErrors", run.validation.tally.errors);
+    info.set_number("Main", "NumberOfWarnings", run.validation.tally.warnings);
+    info.set_number("Main", "Checksum", checksum_text_value(run.line.checksum));
+    info.set_number("Time", "SecondsElapsed", f.elapsed);
+    info.set_number("Time", "SecondsPerRecord", f.rate);
 }
 
-void set_number(const Run& run, const char* section, const char* key, unsigned long value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%lu", value);
-    set_key(run, section, key, text);
-}
-
-void write_result_keys(const Run& run, const RunFigures& f) {
-    set_number(run, "Main", "NumberOfRecords", f.lines);
-    set_number(run, "Main", "NumberOfErrors", run.validation.tally.errors);
-    set_number(run, "Main", "NumberOfWarnings", run.validation.tally.warnings);
-    char checksum[16];
-    std::snprintf(checksum, sizeof checksum, "%u", checksum_text_value(run.line.checksum));
-    set_key(run, "Main", "Checksum", checksum);
-    set_number(run, "Time", "SecondsElapsed", f.elapsed);
-    set_number(run, "Time", "SecondsPerRecord", f.rate);
-}
-
-void write_argument_keys(const Run& run, int argc, char** argv) {
+// Each argument whole, on one line of its own however long it is, with its control
+// characters escaped: no argument can add a line to the file.
+void set_argument_keys(Run& run, int argc, char** argv) {
     for (int i = 0; i < argc; ++i) {
         char key[16];
         std::snprintf(key, sizeof key, "Arg%03u", static_cast<unsigned>(i));
-        set_key(run, "Args", key, argv[i] ? argv[i] : "");
+        run.info.set("Args", key, escaped_controls(argv[i] ? argv[i] : ""));
     }
-    char count[16];
-    std::snprintf(count, sizeof count, "%u", static_cast<unsigned>(argc));
-    set_key(run, "Args", "nArgs", count);
+    run.info.set_number("Args", "nArgs", static_cast<unsigned>(argc));
 }
 
 }  // namespace
 
 // The control file is never updated: automated mode turns -c off, and a person's
-// run does not make the update, so -c touches no file.
+// run does not make the update, so -c touches no file. The console is checked before
+// the result keys are set: a run whose summary was lost ends as an internal error,
+// without them.
 void finish_run(Run& run, int argc, char** argv) {
     RunFigures figures = run_figures(run);
     if (!run.settings.automated) write_console_summary(run, figures);
-    write_result_keys(run, figures);
-    write_argument_keys(run, argc, argv);
-    if (run.settings.automated) set_key(run, "Main", "ExitCode", run.validation.tally.errors == 0 ? "1" : "0");
+    check_console(run);
+    set_result_keys(run, figures);
+    set_argument_keys(run, argc, argv);
+    if (run.settings.automated) run.info.set("Main", "ExitCode", run.validation.tally.errors == 0 ? "1" : "0");
+    if (run.stopped_at_error_limit) run.info.append_number("Flags", "ErrorLimitReached", run.settings.error_limit);
+    run.info.write();
 }
 
 // The byte is read as a signed char and widened, so 0x9C reads as 4294967196.

@@ -8,6 +8,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -119,6 +120,7 @@ struct Block {
     std::vector<std::uint32_t> ends;   // where each piece ends in `text`
 
     bool on_run_road = false;          // the run's thread takes its lines
+    std::exception_ptr failure;        // what stopped its worker from cutting it
     Tally tally;
     unsigned char checksum = 0;        // of its lines, folded
     char institution[sizeof LineInput::institution] = {};  // the first line's, in the first block
@@ -142,6 +144,7 @@ public:
         : run_(run), validation_{ErrorOutput{run.settings, run.refs, out_}, &run.plan, {}} {
         console_.capture();
         validation_.output.warnings_unlimited = true;
+        if (run.data.keeps_nul_bytes()) pieces_.keep_nul_bytes();
     }
 
     // The block's pieces, as the one-thread loop would read them from the file.
@@ -235,9 +238,11 @@ public:
     // However the run's thread leaves, the threads stop first.
     ~Pipeline() { stop(); }
 
+    // The workers first, then the reader: until the reader runs, nothing of the file
+    // is read, so a thread that cannot be started leaves the file to the one-thread road.
     void start() {
-        reader_ = std::thread([this] { read_blocks(); });
         for (auto& worker : workers_) threads_running_.emplace_back([this, &worker] { work(*worker); });
+        reader_ = std::thread([this] { read_blocks(); });
     }
 
     // The next block in order, made; null once every block read has been put out.
@@ -326,6 +331,7 @@ private:
         block.raw_size = carried_ + got;
         carried_ = 0;
         block.fails_at_end = false;
+        block.failure = nullptr;
         block.first_line = next_line_;
         if (got < wanted) {
             block.fails_at_end = run_.data.failed();
@@ -383,8 +389,14 @@ private:
                 block = &next;
             }
             readable_.notify_one();
-            worker.cut(*block);
-            worker.validate(*block);
+            try {
+                worker.cut(*block);
+                worker.validate(*block);
+            } catch (...) {
+                // Memory that ran out while the block was cut into its lines: the run's
+                // thread meets it when the block's turn comes.
+                block->failure = std::current_exception();
+            }
             {
                 const std::lock_guard<std::mutex> lock(mutex_);
                 block->stage = Block::Stage::made;
@@ -478,26 +490,45 @@ bool take_on_run_road(Run& run, const Block& block, RunRoad& road) {
     return true;
 }
 
+// The pipeline with its threads running, or null when the threads or their blocks
+// cannot be had (a limit on threads or on the address space): then nothing of the
+// file has been read, and what the pipeline took is given back.
+std::unique_ptr<Pipeline> start_pipeline(Run& run, const LineThreads& threads) {
+    bool out_of_memory = false;
+    try {
+        auto pipeline = std::make_unique<Pipeline>(run, threads);
+        pipeline->start();
+        return pipeline;
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+        out_of_memory = true;
+    }
+    // Running out gave the memory put by back: it is put by again for the run.
+    if (out_of_memory) put_memory_by();
+    return nullptr;
+}
+
 }  // namespace
 
-bool validate_in_blocks(Run& run, const LineThreads& threads, RunRoad& road) {
+BlocksEnd validate_in_blocks(Run& run, const LineThreads& threads, RunRoad& road) {
     const bool progress_unbuffered = !run.settings.quiet && run.console.out.is_terminal();
-    Pipeline pipeline(run, threads);
-    pipeline.start();
-    while (Block* block = pipeline.next_made()) {
+    const std::unique_ptr<Pipeline> pipeline = start_pipeline(run, threads);
+    if (!pipeline) return BlocksEnd::no_threads;
+    while (Block* block = pipeline->next_made()) {
+        if (block->failure) std::rethrow_exception(block->failure);
         if (needs_run_road(run, *block)) {
-            if (!take_on_run_road(run, *block, road)) return false;
+            if (!take_on_run_road(run, *block, road)) return BlocksEnd::stopped;
         } else {
             put_made_block(run, *block, progress_unbuffered);
         }
-        pipeline.put_out(*block);
+        pipeline->put_out(*block);
     }
-    return true;
+    return BlocksEnd::read_all;
 }
 
 #else
 
-bool validate_in_blocks(Run&, const LineThreads&, RunRoad&) { return true; }
+BlocksEnd validate_in_blocks(Run&, const LineThreads&, RunRoad&) { return BlocksEnd::no_threads; }
 
 #endif
 

@@ -68,10 +68,14 @@ protected:
     ~RunRoad() = default;
 };
 
+// How validate_in_blocks ended: every line read; the road stopped the run (then
+// nothing read after the line it stopped before was validated, and a failed read
+// after it is none of the run's); or the threads could not be had (a build without
+// them, a limit on threads or memory), and nothing of the file was read.
+enum class BlocksEnd { read_all, stopped, no_threads };
+
 // Validates the data file's lines in blocks on `threads.workers` threads, puts them
-// out in order, and takes on `road` the blocks it must. False when the road stopped
-// the run; then nothing read after the line it stopped before was validated, and a
-// failed read after it is none of the run's.
-bool validate_in_blocks(Run& run, const LineThreads& threads, RunRoad& road);
+// out in order, and takes on `road` the blocks it must.
+BlocksEnd validate_in_blocks(Run& run, const LineThreads& threads, RunRoad& road);
 
 }  // namespace kavlo

@@ -11,6 +11,7 @@
 #include "input/line.h"
 #include "input/record.h"
 #include "refdata/reference_lists.h"
+#include "run/info_file.h"
 
 namespace kavlo {
 
@@ -24,10 +25,11 @@ struct Run {
     std::uint32_t line_number = 0;  // the line being processed; lines processed after the loop
     std::time_t start_time = 0;
     std::time_t end_time = 0;
+    bool stopped_at_error_limit = false;  // lines were left unread when the limit was reached
 
     LineReader data;                // the data file
     std::string error_file_name;    // "05046.err" or "05146.err"
-    std::string info_file_name;     // "05046.INF" or B.INF; empty until set-up names it
+    InfoFile info;                  // 05046.INF or B.INF, once set-up names it
     ReferenceData refs{settings};
     Outputs out;
     ValidationPlan plan;

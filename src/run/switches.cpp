@@ -20,13 +20,14 @@ namespace {
 struct Reading {
     Settings& settings;
     ConsoleStream& err;
+    bool muted = false;  // a fault has been found: the rest is read without a word
 };
 
 // Command-line messages are for a person: once -f has been read they are dropped,
 // though the internal error that follows them is raised all the same.
 void say(Reading& r, const char* format, ...) KAVLO_PRINTF_FORMAT(2, 3);
 void say(Reading& r, const char* format, ...) {
-    if (r.settings.automated) return;
+    if (r.settings.automated || r.muted) return;
     va_list args;
     va_start(args, format);
     r.err.vprintf(format, args);
@@ -188,29 +189,37 @@ void settle_automated_switches(Settings& settings) {
 
 }  // namespace
 
-void read_switches(Settings& settings, ConsoleStream& err, const std::string& program_name, int argc,
-                   char** argv) {
+CommandLineFault read_switches(Settings& settings, ConsoleStream& err, const std::string& program_name, int argc,
+                               char** argv) {
     if (argc < 2) {
         write_usage(err, program_name);
-        raise_internal_error(IERR_USAGE);
+        return {IERR_USAGE, false};
     }
     Reading r{settings, err};
+    CommandLineFault fault;
     bool have_data_file = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
-        if (arg[0] == '-') {
-            apply_switch(r, arg);
-            continue;
+        try {
+            if (arg[0] == '-') {
+                apply_switch(r, arg);
+                continue;
+            }
+            if (have_data_file) {
+                say(r, "Too many input files: %s\n", arg);
+                raise_internal_error(IERR_MINPUT);
+            }
+            settings.data_file = arg;
+            have_data_file = true;
+        } catch (const InternalErrorRaised& raised) {
+            if (fault.number != 0) continue;
+            fault = {raised.number, settings.automated};
+            r.muted = true;
         }
-        if (have_data_file) {
-            say(r, "Too many input files: %s\n", arg);
-            raise_internal_error(IERR_MINPUT);
-        }
-        settings.data_file = arg;
-        have_data_file = true;
     }
     settle_output_switches(settings);
     settle_automated_switches(settings);
+    return fault;
 }
 
 }  // namespace kavlo

@@ -21,9 +21,14 @@
 //   paths go beyond that says "posix".)
 //   absent    names of files that must not exist after the run, from the run directory
 // In args and in the expected texts, @SCRATCH@ stands for the scratch directory as an
-// absolute path of the system (with its drive letter on Windows).
-// No case may leave a temporary file (a name ending in .tmp) behind, nor change a file
-// that was there before it ran: the program never writes over what it reads.
+// absolute path of the system (with its drive letter on Windows); in args, @xHH@ (two
+// hexadecimal digits) stands for the byte HH, for the control characters a line of
+// the file cannot hold.
+// No case may leave a temporary file (a name ending in .tmp) or the claim on its
+// information file (a name ending in .lock) behind, nor change a file that was there
+// before it ran (a link planted at such a name among them), unless expected/ or absent
+// names it (an old output the run replaces or removes): the program never writes over
+// what it reads.
 // The program runs as "kavlo-validate" whatever its path. Elapsed seconds and rates
 // are masked in stdout and the information files, since they depend on the clock, and
 // so is the figure of the debug line "Sizeof FLD:", the size of a field-table row in
@@ -95,6 +100,19 @@ std::string replace_all(std::string text, const std::string& from, const std::st
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
+}
+
+// "@x0A@" and the like, as bytes.
+std::string unescape_bytes(const std::string& arg) {
+    static const std::regex escape("@x([0-9A-Fa-f]{2})@");
+    std::string out;
+    std::size_t at = 0;
+    for (std::sregex_iterator it(arg.begin(), arg.end(), escape), end; it != end; ++it) {
+        out += arg.substr(at, static_cast<std::size_t>(it->position()) - at);
+        out += static_cast<char>(std::stoi((*it)[1].str(), nullptr, 16));
+        at = static_cast<std::size_t>(it->position() + it->length());
+    }
+    return out + arg.substr(at);
 }
 
 std::string mask_timing(std::string text) {
@@ -308,7 +326,8 @@ CaseRun run_case(const fs::path& dir, const fs::path& scratch) {
 
     const std::string scratch_text = absolute_scratch(scratch).string();
     std::vector<std::string> args;
-    for (const std::string& arg : read_lines(dir / "args")) args.push_back(replace_all(arg, "@SCRATCH@", scratch_text));
+    for (const std::string& arg : read_lines(dir / "args"))
+        args.push_back(unescape_bytes(replace_all(arg, "@SCRATCH@", scratch_text)));
     Streams streams{fs::exists(dir / "stdin") ? dir / "stdin" : fs::path(), run.dir / ".stdout", run.dir / ".stderr"};
     long long status = run_program(run.dir, args, streams);
     write_file(run.dir / ".status", std::to_string(status) + "\n");
@@ -320,8 +339,9 @@ fs::path actual_path(const fs::path& run_dir, const std::string& name) {
     return run_dir / name;
 }
 
-// Every file the run wrote, subdirectories included, with the scratch directory's
-// absolute path written back as @SCRATCH@.
+// Every file the run wrote, subdirectories included (a file that was there before and
+// that the run replaced among them), with the scratch directory's absolute path
+// written back as @SCRATCH@.
 void update_expected(const fs::path& dir, const CaseRun& run, const std::string& scratch_text) {
     fs::path expected = dir / "expected";
     fs::remove_all(expected);
@@ -330,7 +350,10 @@ void update_expected(const fs::path& dir, const CaseRun& run, const std::string&
         write_file(expected / name, replace_all(read_file(actual_path(run.dir, name)), scratch_text, "@SCRATCH@"));
     for (const auto& entry : fs::recursive_directory_iterator(run.dir)) {
         std::string name = fs::relative(entry.path(), run.dir).generic_string();
-        if (name[0] == '.' || run.inputs.count(name) || !entry.is_regular_file()) continue;
+        if (name[0] == '.' || !entry.is_regular_file() || entry.is_symlink()) continue;
+        const auto before = run.contents.find(name);
+        if (run.inputs.count(name) && (before == run.contents.end() || before->second == read_file(entry.path())))
+            continue;
         fs::create_directories((expected / name).parent_path());
         write_file(expected / name, replace_all(read_file(entry.path()), scratch_text, "@SCRATCH@"));
     }
@@ -396,14 +419,22 @@ TEST_P(Case, MatchesExpectedOutputs) {
         }
         EXPECT_EQ(want, got) << "in " << name;
     }
-    for (const std::string& name : read_lines(dir / "absent"))
+    std::set<std::string> outputs;
+    for (const std::string& name : read_lines(dir / "absent")) {
         EXPECT_FALSE(fs::exists(fs::symlink_status(run.dir / name))) << name << " should not exist";
+        outputs.insert(name);
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(expected_dir))
+        outputs.insert(fs::relative(entry.path(), expected_dir).generic_string());
     for (const auto& entry : fs::recursive_directory_iterator(run.dir)) {
-        const std::string name = entry.path().filename().string();
-        EXPECT_FALSE(name.size() > 4 && name.substr(name.size() - 4) == ".tmp") << name << " was left behind";
+        const std::string name = fs::relative(entry.path(), run.dir).generic_string();
+        if (run.inputs.count(name)) continue;
+        for (const std::string suffix : {".tmp", ".lock"})
+            EXPECT_FALSE(name.size() > suffix.size() && name.substr(name.size() - suffix.size()) == suffix)
+                << name << " was left behind";
     }
     for (const auto& [name, before] : run.contents) {
-        if (!fs::is_regular_file(run.dir / name)) continue;
+        if (outputs.count(name) || !fs::is_regular_file(run.dir / name)) continue;
         EXPECT_EQ(read_file(run.dir / name), before) << "input " << name << " was changed";
     }
 }

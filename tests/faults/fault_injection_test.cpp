@@ -37,19 +37,29 @@ using kavlo::test::allocations;
 Injection writes;
 Injection reads;
 
+// A file named with a * is every file whose name begins with what is before it and
+// ends with what is after it: the temporary files, whose names hold a number.
+bool named(const std::string& name, const std::string& file) {
+    const std::size_t star = file.find('*');
+    if (star == std::string::npos) return name == file;
+    const std::string head = file.substr(0, star), tail = file.substr(star + 1);
+    return name.size() >= head.size() + tail.size() && name.compare(0, head.size(), head) == 0 &&
+           name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+}
+
 // A full disk: once the injected write has failed, every later write to a file fails
-// too (standard error is no file on that disk).
+// too (standard output and standard error are no files on that disk).
 bool disk_fills = false;
 bool disk_full = false;
 
 bool allocation_hook() { return allocations.allows(); }
 bool write_hook(const std::string& name) {
-    if (disk_full && name != "standard error") return false;
-    if (name != writes.file || writes.allows()) return true;
+    if (disk_full && name != "standard error" && name != "standard output") return false;
+    if (!named(name, writes.file) || writes.allows()) return true;
     disk_full = disk_fills;
     return false;
 }
-bool read_hook(const std::string& name) { return name != reads.file || reads.allows(); }
+bool read_hook(const std::string& name) { return !named(name, reads.file) || reads.allows(); }
 
 }  // namespace
 
@@ -77,11 +87,15 @@ struct Mode {
     std::vector<std::string> inputs;
 };
 
+// The console's streams are checked once, at the end of the run.
 const Mode PERSON{"person",
                   {"kavlo-validate", "data.csv", "-x", "-v", "-w0"},
                   "05046.INF",
-                  {{"05046.err", "05046.err"}, {"05046.INF.tmp", "05046.INF"}},
-                  {"data.csv", "05046.bin", "postcode.csv", "subjcode.csv", "05046va.csv", "05046.INF"}};
+                  {{"05046.err", "05046.err"},
+                   {"05046.INF.*.tmp", "05046.INF"},
+                   {"standard output", "standard output"},
+                   {"standard error", "standard error"}},
+                  {"data.csv", "05046.bin", "postcode.csv", "subjcode.csv", "05046va.csv"}};
 
 const Mode AUTOMATED{"automated",
                      {"kavlo-validate", "data.csv", "-f7", "-orecords.out"},
@@ -91,9 +105,9 @@ const Mode AUTOMATED{"automated",
                       {"00000007.SUMMARY", ".SUMMARY"},
                       {"00000007.ERRORS", ".ERRORS"},
                       {"00000007.WARNINGS", ".WARNINGS"},
-                      {"00000007.INF.tmp", ".INF"}},
-                     {"data.csv", "05046.bin", "postcode.csv", "subjcode.csv", "05046va.csv", "05046rl.csv",
-                      "00000007.INF"}};
+                      {"00000007.INF.*.tmp", ".INF"},
+                      {"standard output", "standard output"}},
+                     {"data.csv", "05046.bin", "postcode.csv", "subjcode.csv", "05046va.csv", "05046rl.csv"}};
 
 bool automated(const Mode& mode) { return &mode == &AUTOMATED; }
 
@@ -179,6 +193,7 @@ protected:
         for (const auto& entry : fs::directory_iterator(".")) {
             const std::string name = entry.path().filename().string();
             EXPECT_FALSE(name.size() > 4 && name.substr(name.size() - 4) == ".tmp") << name << " was left behind";
+            EXPECT_FALSE(name.size() > 5 && name.substr(name.size() - 5) == ".lock") << name << " was left behind";
         }
         if (!fs::exists(mode().info_file)) return;
         const std::string info = ScratchDir::read(mode().info_file);
@@ -270,16 +285,12 @@ TEST_P(FaultInjection, EveryWriteOfEachOutputFailing) {
 }
 
 // A read that fails is never taken for the end of a file: the file ends the run as
-// one that cannot be opened (the information file, which is read to be rewritten, as
-// one that cannot be written).
+// one that cannot be opened.
 TEST_P(FaultInjection, EveryReadOfEachInputFailing) {
     for (const std::string& file : mode().inputs) {
-        const bool info = file == mode().info_file;
         const bool silent = automated(mode()) && file != "05046.bin" && file != "05046rl.csv";
-        std::string message = "Can't open: " + file;
-        if (info) message = "Can't write: " + std::string(automated(mode()) ? ".INF" : file);
-        if (silent && !info) message.clear();
-        std::uint32_t number = info && !automated(mode()) ? IERR_FOUTPUT : IERR_FINPUT;
+        const std::string message = silent ? "" : "Can't open: " + file;
+        const std::uint32_t number = IERR_FINPUT;
         long n = 1;
         for (;; ++n) {
             SCOPED_TRACE(file + ", read " + std::to_string(n));

@@ -43,6 +43,34 @@ TEST(Console, AttachedLinesGoOutBeforeEachMessage) {
                                   "\nsaid\noutcome 3\nafter\n");
 }
 
+// A write to the console that failed (a full device) is seen at the check, once,
+// under the name the run gives the stream; a captured stream loses nothing.
+TEST(Console, ACheckFindsAFailedWrite) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "no full device to write to";
+#else
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    {
+        ConsoleStream out(full, "standard output");
+        out.printf("Complete. %d lines\n", 45);
+        out.put('.');
+        try {
+            out.check("standard output");
+            ADD_FAILURE() << "the lost summary was not seen";
+        } catch (const OutputLost& lost) {
+            EXPECT_EQ(lost.shown_as, "standard output");
+        }
+        EXPECT_NO_THROW(out.check("standard output")) << "a loss is reported once";
+    }
+    std::fclose(full);
+#endif
+    ConsoleStream captured(stdout, "standard output");
+    captured.capture();
+    captured.put("kept\n");
+    EXPECT_NO_THROW(captured.check("standard output"));
+}
+
 struct RunSeen {
     int status;
     std::string out;

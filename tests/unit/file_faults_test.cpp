@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "common/faults.h"
 #include "common/line_reader.h"
 #include "common/output_file.h"
+#include "common/platform.h"
 #include "profile/profile_store.h"
 #include "unit/scratch_dir.h"
 
@@ -20,7 +22,8 @@ namespace fs = std::filesystem;
 using test::ScratchDir;
 
 // Steps of one named file refused from the Nth on, as a disk that has filled up or a
-// failing device would refuse them.
+// failing device would refuse them. A name with a * stands for every name that begins
+// with what is before it and ends with what is after it (a temporary file's).
 struct Refusing {
     std::string file;
     long from = 1;
@@ -28,7 +31,25 @@ struct Refusing {
 };
 Refusing refusing;
 
-bool refuse(const std::string& name) { return name != refusing.file || ++refusing.steps < refusing.from; }
+bool matches(const std::string& name, const std::string& pattern) {
+    const std::size_t star = pattern.find('*');
+    if (star == std::string::npos) return name == pattern;
+    const std::string head = pattern.substr(0, star), tail = pattern.substr(star + 1);
+    return name.size() >= head.size() + tail.size() && name.compare(0, head.size(), head) == 0 &&
+           name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool refuse(const std::string& name) { return !matches(name, refusing.file) || ++refusing.steps < refusing.from; }
+
+// The temporary files in the directory.
+std::vector<std::string> temporary_files() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(".")) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 4 && name.substr(name.size() - 4) == ".tmp") names.push_back(name);
+    }
+    return names;
+}
 
 class FileFaults : public testing::Test {
 protected:
@@ -162,25 +183,26 @@ TEST_F(FileFaults, ReadsThatFailAreNeverTheEndOfTheFile) {
 
 const char* const OLD_INFO = "[Main]\r\nOld=1\r\n\r\n";
 
-// The rewrite goes through INFO.tmp, which replaces the file whole: when any step of
-// it fails, the file is as it was, no temporary file is left, and the set says so.
+// The rewrite goes through a temporary file, which is put on the disk and then
+// replaces the file whole: when any step of it fails, the
+// file is as it was, no temporary file is left, and the set says so.
 TEST_F(FileFaults, AFailedRewriteLeavesTheOldFileWhole) {
-    for (long step = 1; step <= 2; ++step) {  // the block, then the close
+    for (long step = 1; step <= 3; ++step) {  // the block, putting it on the disk, the close
         SCOPED_TRACE(step);
         ScratchDir::write("x.INF", OLD_INFO);
-        refuse_writes("x.INF.tmp", step);
+        refuse_writes("x.INF.*.tmp", step);
         EXPECT_EQ(profile_set("Main", "New", "2", "x.INF"), 0u);
         EXPECT_EQ(ScratchDir::read("x.INF"), OLD_INFO);
-        EXPECT_FALSE(fs::exists("x.INF.tmp"));
+        EXPECT_TRUE(temporary_files().empty());
     }
-    write_fault_hook = nullptr;
+    refuse_writes("x.INF.*.tmp", 4);
     EXPECT_EQ(profile_set("Main", "New", "2", "x.INF"), 1u);
     EXPECT_EQ(ScratchDir::read("x.INF"), "[Main]\r\nNew=2\r\nOld=1\r\n\r\n");
-    EXPECT_FALSE(fs::exists("x.INF.tmp"));
+    EXPECT_TRUE(temporary_files().empty());
 }
 
 // An information file that cannot be read whole is not rewritten from what was read
-// of it; one that is a directory, or whose temporary file cannot be made, is not
+// of it; one that is a directory, or in a directory that cannot be written, is not
 // written at all.
 TEST_F(FileFaults, AnInformationFileThatCannotBeReadOrReplacedIsLeftAlone) {
     std::string many = "[Main]\r\n";
@@ -194,15 +216,33 @@ TEST_F(FileFaults, AnInformationFileThatCannotBeReadOrReplacedIsLeftAlone) {
     fs::create_directory("dir.INF");
     EXPECT_EQ(profile_set("Main", "New", "1", "dir.INF"), 0u);
     EXPECT_TRUE(fs::is_directory("dir.INF"));
-    EXPECT_FALSE(fs::exists("dir.INF.tmp"));
-
-    ScratchDir::write("y.INF", OLD_INFO);
-    fs::create_directory("y.INF.tmp");
-    EXPECT_EQ(profile_set("Main", "New", "1", "y.INF"), 0u);
-    EXPECT_EQ(ScratchDir::read("y.INF"), OLD_INFO);
-    EXPECT_TRUE(fs::is_directory("y.INF.tmp")) << "a directory in the temporary file's place was removed";
+    EXPECT_TRUE(temporary_files().empty());
 
     EXPECT_EQ(profile_set("Main", "New", "1", "missing-dir/z.INF"), 0u);
+}
+
+// Whatever lies where the temporary file would be made (a file, a link to one, a
+// directory, a link that leads nowhere) is never opened, followed or removed: the
+// rewrite makes its temporary file under the next name.
+TEST_F(FileFaults, NothingInTheTemporaryFilesPlaceIsOpened) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "links need privileges on Windows";
+#endif
+    const std::string taken = "y.INF." + std::to_string(process_number());
+    ScratchDir::write("victim.txt", "someone else's\n");
+    fs::create_symlink("victim.txt", taken + ".tmp");
+    fs::create_symlink("nowhere.txt", taken + "-1.tmp");
+    fs::create_directory(taken + "-2.tmp");
+    ScratchDir::write(taken + "-3.tmp", "left by a killed run\n");
+    EXPECT_EQ(profile_set("Main", "New", "1", "y.INF"), 1u);
+    EXPECT_EQ(ScratchDir::read("y.INF"), "[Main]\r\nNew=1\r\n\r\n");
+    EXPECT_EQ(ScratchDir::read("victim.txt"), "someone else's\n");
+    EXPECT_TRUE(fs::is_symlink(taken + ".tmp"));
+    EXPECT_TRUE(fs::is_symlink(taken + "-1.tmp"));
+    EXPECT_FALSE(fs::exists("nowhere.txt"));
+    EXPECT_TRUE(fs::is_directory(taken + "-2.tmp"));
+    EXPECT_EQ(ScratchDir::read(taken + "-3.tmp"), "left by a killed run\n");
+    EXPECT_EQ(temporary_files().size(), 4u);
 }
 
 }  // namespace

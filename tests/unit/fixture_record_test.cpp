@@ -1,7 +1,6 @@
 // The record the rule tests start from passes every field's rules in every layout:
-// a case that expects a rule then owes it to what the case changed. The line has no
-// structure error but the 64 tabs of the tab-separated one, which the character
-// check reports whatever the layout.
+// a case that expects a rule then owes it to what the case changed. No layout has a
+// structure error: the 64 tabs that separate the tab-separated fields are legal.
 #include <gtest/gtest.h>
 
 #include "input/field_table.h"
@@ -16,7 +15,7 @@ TEST(FixtureRecord, PassesEveryFieldInEveryLayout) {
     for (std::uint32_t format : {INPUT_COMMA, INPUT_TAB, INPUT_FIXED}) {
         const test::Line line(test::record_in(format), format);
         EXPECT_EQ(line.fields_found(), static_cast<int>(FIELD_COUNT)) << format;
-        EXPECT_EQ(line.errors().size(), format == INPUT_TAB ? FIELD_COUNT - 1 : 0u) << format;
+        EXPECT_EQ(line.errors().size(), 0u) << format;
         for (unsigned field = 0; field < FIELD_COUNT; ++field) {
             const Outcome outcome = test::check_field(kit, line.record(), field);
             EXPECT_EQ(outcome.rule, 0u) << field_table[field].name << " in layout " << format;

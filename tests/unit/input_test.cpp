@@ -547,7 +547,12 @@ TEST_F(PrepareLine, EndsTheRunOnStructureErrors) {
         {"fixed 292", fixed, INPUT_FIXED, false},
         {"fixed 291", fixed.substr(0, 291), INPUT_FIXED, true},
         {"fixed 291, other record type", "ABC" + fixed.substr(3, 288), INPUT_FIXED, false},
-        {"tabs are illegal", "05046\t1234", INPUT_TAB, true},
+        {"tabs that separate fields are legal", "05046\t1234", INPUT_TAB, false},
+        {"a tab in the 65th field is not", numbered_columns(65, '\t').replace(0, 2, "05046"), INPUT_TAB, true},
+        {"a tab in fixed-length input is not", fixed.substr(0, 100) + "\t" + fixed.substr(101), INPUT_FIXED, true},
+        {"a NUL", record.substr(0, 40) + std::string(1, '\0') + record.substr(41), INPUT_COMMA, true},
+        {"a NUL in a fixed-length line", fixed.substr(0, 100) + std::string(1, '\0') + fixed.substr(101),
+         INPUT_FIXED, true},
     };
     for (const Case& c : cases) {
         auto run = std::make_unique<kavlo::Run>();
@@ -570,17 +575,31 @@ TEST_F(PrepareLine, EndsTheRunOnStructureErrors) {
 TEST_F(PrepareLine, WithStructureErrorsAllowedTheLineStillSplits) {
     Lines lines;
     const Record& record = lines.prepare("05046\t1234\t\x01\x80z", INPUT_TAB);
-    EXPECT_EQ(lines.errors, 4u);  // the two tabs, 0x01 and 0x80
+    EXPECT_EQ(lines.errors, 2u);  // 0x01 and 0x80; the tabs separate fields
     EXPECT_EQ(record.value(INSTID), "1234");
     EXPECT_EQ(record.value(LRNID), "\x01\x80z");
     EXPECT_EQ(lines.input.checksum, ('0' ^ '5' ^ '0' ^ '4' ^ '6' ^ '1' ^ '2' ^ '3' ^ '4' ^ 0x01 ^ 0x80 ^ 'z'));
+
+    // A NUL is an illegal character like any other, and the line goes on after it.
+    lines.errors = 0;
+    const std::string with_nul = "05046,1234," + std::string(1, '\0') + "x,y";
+    const Record& after_nul = lines.prepare(with_nul);
+    EXPECT_EQ(lines.errors, 2u);  // the NUL, then too few fields
+    EXPECT_EQ(after_nul.value(LRNID), std::string(1, '\0') + "x");
+    EXPECT_EQ(after_nul.value(METHOD), "y");
+
+    // Tabs after the 64th are the 65th field's text, and illegal.
+    lines.errors = 0;
+    const Record& long_line = lines.prepare(numbered_columns(65, '\t'), INPUT_TAB);
+    EXPECT_EQ(lines.errors, 1u);
+    EXPECT_EQ(long_line.value(FIELD_COUNT - 1), "v64\tv65");
 
     lines.prepare(numbered_columns(64));
     lines.prepare("\n");
     for (unsigned i = 0; i < FIELD_COUNT; ++i) EXPECT_EQ(record.value(i), "") << i;
 }
 
-// Lines of junk, heavy in quotes and separators, with a few bytes of any value, in
+// Lines of junk, heavy in quotes and separators, with a few bytes of any value (NUL too), in
 // every format, one after another in the same buffer: every field must stay inside
 // the line it was cut from.
 TEST_F(PrepareLine, KeepsEveryFieldInsideTheLineWhateverTheBytes) {
@@ -592,7 +611,7 @@ TEST_F(PrepareLine, KeepsEveryFieldInsideTheLineWhateverTheBytes) {
             std::string line(random() % (MAX_READ_CHARS + 1), ' ');
             for (char& c : line) {
                 unsigned pick = random() % 128;
-                c = pick ? favoured[pick % 8] : static_cast<char>(random() % 255 + 1);
+                c = pick ? favoured[pick % 8] : static_cast<char>(random() % 256);  // NUL too
             }
             const Record& record = lines.prepare(line, format);
             ASSERT_EQ(record.text, lines.input.buffer);
@@ -644,6 +663,18 @@ TEST_F(LineReaderTest, DeliversTextModeLines) {
     };
     for (const Case& c : cases) EXPECT_EQ(pieces(c.bytes), c.expected) << c.name;
     EXPECT_EQ(pieces(std::string("ab\0cdef\n", 8), 4), (Pieces{"ab", "def\n"}));
+}
+
+// The data file's reader keeps every byte: a NUL is stored and counted like another.
+TEST_F(LineReaderTest, KeepsNulBytesWhenAsked) {
+    std::ofstream(path, std::ios::binary) << std::string("ab\0cd\r\n\0\nx", 10);
+    LineReader reader;
+    reader.keep_nul_bytes();
+    ASSERT_TRUE(reader.open(path.string()));
+    char buffer[16];
+    std::vector<std::string> got;
+    while (reader.read_line(buffer, 15)) got.emplace_back(buffer, reader.stored_length());
+    EXPECT_EQ(got, (std::vector<std::string>{std::string("ab\0cd\n", 6), std::string("\0\n", 2), "x"}));
 }
 
 TEST_F(LineReaderTest, JoinsACrLfSplitByTheBufferBoundary) {

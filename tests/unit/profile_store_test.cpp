@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "profile/profile_store.h"
 #include "unit/scratch_dir.h"
@@ -143,6 +145,51 @@ TEST(ProfileStore, GetCopiesAtMost31Characters) {
         EXPECT_STREQ(out, c.value);
         expect_nothing_carried_over();
     }
+}
+
+// A document set key by key is the file that as many one-key rewrites of a fresh file
+// make, byte for byte, whatever the order of sections and keys, names repeated in
+// other cases, values replaced. (Only where a rewrite reads back what it wrote: a
+// value with a line end, or a line too long for one read, comes back from a rewrite
+// in pieces, which the document, never reading its file, does not make.)
+TEST(ProfileDocument, IsTheFileThatItsSetsWouldRewrite) {
+    ScratchDir dir("profile");
+    std::mt19937 random(21);
+    const char* const sections[] = {"Main", "MAIN", "Args", "Time", "Flags", ""};
+    const char* const keys[] = {"Key", "key", "nArgs", "Arg000", "A", ""};
+    const std::string values[] = {"1", "", "a b", "=", "x=y", std::string(900, 'v')};
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        std::filesystem::remove("rewritten.INF");
+        ProfileDocument document;
+        const int sets = static_cast<int>(random() % 40);
+        for (int i = 0; i < sets; ++i) {
+            const std::string& value = values[random() % 6];
+            const char* section = sections[random() % 6];
+            const std::string key = std::string(keys[random() % 6]) + std::to_string(random() % 3);
+            ASSERT_EQ(profile_set(section, key.c_str(), value.c_str(), "rewritten.INF"), 1u);
+            document.set(section, key, value);
+        }
+        ASSERT_TRUE(document.write("written.INF"));
+        EXPECT_EQ(ScratchDir::read("written.INF"), sets ? ScratchDir::read("rewritten.INF") : "");
+    }
+}
+
+// A key appended goes last, and leaves every other line where it was.
+TEST(ProfileDocument, AppendLeavesTheOtherLinesInPlace) {
+    ScratchDir dir("profile");
+    ProfileDocument document;
+    document.set("Main", "A", "1");
+    document.set("Main", "B", "2");
+    document.set("Args", "C", "3");
+    ASSERT_TRUE(document.write("before.INF"));
+    document.append("Flags", "New", "4");
+    document.append("main", "Later", "5");
+    document.append("Main", "b", "6");  // a key there already keeps its place
+    ASSERT_TRUE(document.write("after.INF"));
+    EXPECT_EQ(ScratchDir::read("before.INF"), "[Args]\r\nC=3\r\n\r\n[Main]\r\nA=1\r\nB=2\r\n\r\n");
+    EXPECT_EQ(ScratchDir::read("after.INF"),
+              "[Args]\r\nC=3\r\n\r\n[Main]\r\nA=1\r\nB=6\r\nLater=5\r\n\r\n[Flags]\r\nNew=4\r\n\r\n");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <utility>
@@ -34,6 +35,7 @@ std::vector<std::string> entries_of(const StringList& list) {
 // raised, or 1000 when it returned.
 struct Captured {
     std::uint32_t status = 1000;
+    std::string said;  // what the internal error says first
     std::string out;
     std::string err;
 };
@@ -47,6 +49,7 @@ Captured capture(Load load) {
         load();
     } catch (const InternalErrorRaised& error) {
         result.status = error.number;
+        result.said = error.said;
     }
     result.out = GetCapturedStdout();
     result.err = GetCapturedStderr();
@@ -325,6 +328,7 @@ struct BinCase {
     std::string bytes;
     const char* out;
     std::vector<std::pair<std::uint32_t, std::string>> lookups;
+    std::string refused = "";  // what the internal error that ends the loading says
 };
 
 TEST_F(ListFiles, ShortTextIndex) {
@@ -338,15 +342,15 @@ TEST_F(ListFiles, ShortTextIndex) {
          {{33326, exactly_32}, {33327, "Short"}, {33328, "No error for 00008230"}}},
         {"the first of a duplicated rule wins", bin_bytes({{33326, "first"}, {33326, "second"}}),
          "Loading 2 Error Strings...Done reading 2 strings.\n\n", {{33326, "first"}}},
-        {"a text cut short by the end of the file is left out", three.substr(0, three.size() - 1),
-         "Loading 3 Error Strings...Done reading 2 strings.\n\n",
-         {{33327, "Two"}, {33328, "No error for 00008230"}}},
-        {"an absurd N indexes nothing", big_endian(0xFFFFFFFFu) + std::string(100, 'x'),
-         "Loading 4294967295 Error Strings...Done reading 0 strings.\n\n", {{33326, "No error for 0000822e"}}},
+        {"a text cut short by the end of the file", three.substr(0, three.size() - 1),
+         "Loading 3 Error Strings...", {}, "Can't read: 05046.bin announces 3 texts but holds only 2"},
+        {"an absurd N", big_endian(0xFFFFFFFFu) + std::string(100, 'x'), "Loading 4294967295 Error Strings...", {},
+         "Can't read: 05046.bin announces 4294967295 texts but holds only 0"},
         {"a file shorter than N itself", std::string("\0\1", 2), "", {{33326, "No error for 0000822e"}}},
-        {"a rule outside the collection's numbers", bin_bytes({{7, "Seven"}, {33326, "One"}}),
-         "Loading 2 Error Strings...Done reading 2 strings.\n\n",
-         {{7, "Seven"}, {33326, "One"}, {8, "No error for 00000008"}}},
+        {"a rule outside the collection's numbers is not indexed, but for 0",
+         bin_bytes({{7, "Seven"}, {0, "Zero"}, {33326, "One"}, {0, "Zero again"}}),
+         "Loading 4 Error Strings...Done reading 4 strings.\n\n",
+         {{7, "No error for 00000007"}, {0, "Zero"}, {33326, "One"}, {33670 + 1, "No error for 00008387"}}},
     };
     for (const BinCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -357,8 +361,39 @@ TEST_F(ListFiles, ShortTextIndex) {
         ASSERT_TRUE(texts.open("05046.bin"));
         Captured run = capture([&] { texts.load(explain); });
         EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.status, c.refused.empty() ? 1000u : IERR_FINPUT);
+        EXPECT_EQ(run.said, c.refused);
         for (const auto& [rule, text] : c.lookups) EXPECT_EQ(texts.text(rule, explain), text) << rule;
     }
+}
+
+// A file that holds as many texts as it announces, however many (here a quarter of a
+// million, most of them on no disk block at all), is read through; the index keeps
+// the collection's size, and its last text is found.
+TEST_F(ListFiles, ShortTextsOfAHugeFileAreIndexedWithinTheRuleRange) {
+    const std::uint32_t n = 1u << 18;
+    std::string head = big_endian(n);
+    {
+        std::ofstream out("05046.bin", std::ios::binary);
+        out << head;
+    }
+    std::filesystem::resize_file("05046.bin", 4 + 36ull * n);
+    {
+        std::fstream patch("05046.bin", std::ios::binary | std::ios::in | std::ios::out);
+        patch.seekp(4 + 4ull * (n - 1));
+        patch << big_endian(33326);
+        patch.seekp(4 + 4ull * n + 32ull * (n - 1));
+        patch << "The last text";
+    }
+    Settings explain;
+    explain.explain = true;
+    ShortTexts texts;
+    ASSERT_TRUE(texts.open("05046.bin"));
+    Captured run = capture([&] { texts.load(explain); });
+    EXPECT_EQ(run.status, 1000u) << run.said;
+    EXPECT_EQ(run.out, "Loading 262144 Error Strings...Done reading 262144 strings.\n\n");
+    EXPECT_EQ(texts.text(33326, explain), "The last text");
+    EXPECT_EQ(texts.text(33327, explain), "No error for 0000822f");
 }
 
 TEST_F(ListFiles, ShortTextsFollowTheExplanationSettingAndMode) {

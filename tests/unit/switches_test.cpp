@@ -20,7 +20,7 @@ namespace kavlo {
 namespace {
 
 struct SwitchResult {
-    bool ended = false;  // read_switches raised an internal error
+    bool ended = false;  // read_switches found a fault
     int status = 0;      // the exit status the run reports it with
     std::string err;
     Settings settings;
@@ -37,11 +37,12 @@ SwitchResult read(std::vector<std::string> args) {
     argv.push_back(nullptr);
     SwitchResult result;
     run->console.capture();
-    try {
+    const CommandLineFault fault =
         read_switches(run->settings, run->console.err, run->program_name, static_cast<int>(args.size()), argv.data());
-    } catch (const InternalErrorRaised& error) {
+    if (fault.number != 0) {
         result.ended = true;
-        result.status = report_internal_error(*run, error.number);
+        run->settings.automated = fault.automated;
+        result.status = report_internal_error(*run, fault.number);
     }
     result.err = run->console.err.captured();
     result.settings = run->settings;
@@ -150,6 +151,19 @@ TEST(Switches, RefuseMalformedLinesWithTheirInternalError) {
         EXPECT_EQ(outcome.status, c.status) << c.args.front();
         EXPECT_EQ(outcome.err, c.err) << c.args.front();
     }
+}
+
+// After the first fault the rest of the line is still read, without a word, so that
+// the run knows the files it names; the fault is reported in the mode it was met in.
+TEST(Switches, TheLineIsReadWholeAfterAFault) {
+    SwitchResult before_f = read({"-k", "-i99", "-f9", "a.csv", "b.csv"});
+    EXPECT_EQ(before_f.err, "Unknown command line switch: -k\nkv- Internal Error: #3\n");
+    EXPECT_EQ(before_f.status, -1);
+    EXPECT_EQ(before_f.settings.batch_number, 9u);
+    EXPECT_EQ(before_f.settings.data_file, "a.csv");
+    SwitchResult after_f = read({"-f1", "x.csv", "y.csv", "-k", "-f12"});
+    EXPECT_EQ(after_f.status, 2);
+    EXPECT_EQ(after_f.settings.batch_number, 12u);
 }
 
 TEST(Switches, IgnoreListHoldsSixtyFourRules) {
