@@ -5,14 +5,15 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/console.h"
 #include "common/output_file.h"
 #include "input/field_table.h"
 #include "run/driver.h"
+#include "unit/captured_run.h"
 #include "unit/scratch_dir.h"
 #include "unit/support.h"
 
@@ -71,35 +72,22 @@ TEST(Console, ACheckFindsAFailedWrite) {
     EXPECT_NO_THROW(captured.check("standard output"));
 }
 
-struct RunSeen {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-// A whole run in a scratch directory with the fixture kit, its console captured.
-RunSeen run_captured(const std::vector<std::string>& lines, std::vector<std::string> args) {
+test::CapturedRun run_in_scratch(const std::vector<std::string>& lines, std::vector<std::string> args) {
     ScratchDir dir("console");
     for (const char* name : {"05046va.csv", "postcode.csv", "subjcode.csv", "05046rl.csv", "05046.bin"})
         fs::copy_file(fs::path(KAVLO_FIXTURE_KIT_LAID) / name, name);
     std::string data;
     for (const std::string& line : lines) data += line + "\r\n";
     ScratchDir::write("data.csv", data);
-    args.insert(args.begin(), {"kv", "data.csv"});
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    auto run = std::make_unique<Run>();
-    run->console.capture();
-    const int status = run_program(*run, static_cast<int>(args.size()), argv.data());
-    return {status, run->console.out.captured(), run->console.err.captured()};
+    args.insert(args.begin(), "data.csv");
+    return test::run_captured(std::move(args));
 }
 
 // In automated mode standard error has one writer: the outcome lines of the records
 // read, then the line of the data structure error that ends the run, in that order.
 TEST(Console, AutomatedModeSaysItsOutcomesThenHowTheRunEnded) {
     const std::string faulty = test::csv_record({{METHOD, "Z"}});
-    const RunSeen seen = run_captured({faulty, faulty, "05046,1234"}, {"-f3", "-onul.out"});
+    const test::CapturedRun seen = run_in_scratch({faulty, faulty, "05046,1234"}, {"-f3", "-onul.out"});
     EXPECT_EQ(seen.status, 0);
     EXPECT_EQ(seen.out, "");
     const std::string ending = "00000003 #############    ### ######## 0     ####   #\n";
@@ -113,7 +101,7 @@ TEST(Console, AutomatedModeSaysItsOutcomesThenHowTheRunEnded) {
 // A person's run: the banner on standard error; on standard output what is processed,
 // a mark for each line and the summary.
 TEST(Console, APersonsRunShowsItsProgress) {
-    const RunSeen seen = run_captured({test::csv_record(), test::csv_record({{METHOD, "Z"}})}, {"-e0"});
+    const test::CapturedRun seen = run_in_scratch({test::csv_record(), test::csv_record({{METHOD, "Z"}})}, {"-e0"});
     EXPECT_EQ(seen.status, 0);
     EXPECT_EQ(seen.err, "KAVLO Record Validation Program\nkv.\nValidation Rules Version 1.4\n"
                         "Date written: 2009-03-26 15:13:48\n");

@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "common/platform.h"
 #include "run/driver.h"
 #include "run/info_file.h"
+#include "unit/captured_run.h"
 #include "unit/scratch_dir.h"
 #include "unit/support.h"
 
@@ -154,25 +154,6 @@ TEST(InfoFile, AnInternalErrorIsAddedToWhatWasWritten) {
     EXPECT_EQ(ScratchDir::read("7.INF"), "[Flags]\r\nInternalError=IERR_FINPUT\r\n\r\n[Main]\r\nRulesVersion=1.4\r\n\r\n");
 }
 
-struct SeenRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-// A whole run in the current directory, which holds the fixture kit, its console
-// captured.
-SeenRun run_here(std::vector<std::string> args) {
-    args.insert(args.begin(), "kv");
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    auto run = std::make_unique<Run>();
-    run->console.capture();
-    const int status = run_program(*run, static_cast<int>(args.size()), argv.data());
-    return {status, run->console.out.captured(), run->console.err.captured()};
-}
-
 void lay_fixture_kit() {
     for (const char* name : {"05046va.csv", "postcode.csv", "subjcode.csv", "05046rl.csv", "05046.bin"})
         fs::copy_file(fs::path(KAVLO_FIXTURE_KIT_LAID) / name, name);
@@ -198,10 +179,10 @@ TEST(InfoFile, IsWrittenOncePerPhaseHoweverManyKeys) {
     switches.insert(switches.begin(), "data.csv");
     write_fault_hook = count_temporary_steps;
     temporary_steps = 0;
-    const SeenRun many_switches = run_here(switches);
+    const test::CapturedRun many_switches = test::run_captured(switches);
     EXPECT_EQ(temporary_steps, 6);
     temporary_steps = 0;
-    const SeenRun many_errors = run_here({"data.csv", "-q", "-y", "-e0"});
+    const test::CapturedRun many_errors = test::run_captured({"data.csv", "-q", "-y", "-e0"});
     EXPECT_EQ(temporary_steps, 6);
     write_fault_hook = nullptr;
     EXPECT_EQ(many_switches.status, 0);
@@ -221,7 +202,7 @@ TEST(InfoFile, ARunInADirectoryAnotherRunHoldsSaysSo) {
     ScratchDir::write("05046.err", "the other run's\r\n");
     ExclusiveClaim other_run;
     ASSERT_EQ(other_run.take("05046.INF.lock"), ExclusiveClaim::Outcome::taken);
-    const SeenRun person = run_here({"data.csv"});
+    const test::CapturedRun person = test::run_captured({"data.csv"});
     EXPECT_EQ(person.status, -1);
     EXPECT_NE(person.err.find("\nCan't write: 05046.INF is in use by another run\nkv- Internal Error: #5\n"),
               std::string::npos) << person.err;
@@ -229,14 +210,14 @@ TEST(InfoFile, ARunInADirectoryAnotherRunHoldsSaysSo) {
     EXPECT_EQ(ScratchDir::read("05046.err"), "the other run's\r\n");
 
     ASSERT_EQ(other_run.take("00000004.INF.lock"), ExclusiveClaim::Outcome::taken);
-    const SeenRun automated = run_here({"data.csv", "-f4", "-orecords.out"});
+    const test::CapturedRun automated = test::run_captured({"data.csv", "-f4", "-orecords.out"});
     EXPECT_EQ(automated.status, 4);
     EXPECT_EQ(automated.err, "Can't write: 00000004.INF is in use by another run\n"
                              "00000000 #############    ### ######## 4      ####   #\n");
     EXPECT_FALSE(fs::exists("00000004.INF"));
     EXPECT_FALSE(fs::exists("records.out"));
     other_run.give_up();
-    EXPECT_EQ(run_here({"data.csv", "-f4", "-orecords.out"}).status, 1);
+    EXPECT_EQ(test::run_captured({"data.csv", "-f4", "-orecords.out"}).status, 1);
 }
 
 }  // namespace
